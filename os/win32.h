@@ -1,0 +1,76 @@
+// The Win32 subset both deliverables use. The game build calls Windows itself;
+// on Linux a portable backend (a shared library, so that the whole process sees
+// one keyboard) stands in with the same behaviour.
+//
+// Paths are written the Windows way, with backslashes; the portable backend maps
+// them onto the file system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace os {
+
+// --- keyboard ---------------------------------------------------------------
+
+// Windows' GetKeyState: high byte 0xFF while the key is held, low bit the
+// toggle state (Caps Lock and the like).
+int16_t GetKeyState(int virtualKey);
+
+// --- profile (INI) files ----------------------------------------------------
+
+// Windows' GetPrivateProfileStringA for one key: the value (trimmed, one pair of
+// surrounding quotes removed) or the default, cut to size - 1 characters;
+// returns the number of characters copied.
+uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                  uint32_t size, const char* path);
+
+// Windows' GetPrivateProfileIntA: the value's leading integer, or the default
+// when the key is missing.
+uint32_t GetPrivateProfileIntA(const char* section, const char* key, int defaultValue, const char* path);
+
+// Windows' WritePrivateProfileStringA for one key (value not null): creates the
+// file and the section when missing, replaces the value in place, appends new
+// keys at the end of their section, keeps every other line. The file is
+// replaced atomically. Returns false when nothing could be written.
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* path);
+
+// --- files ------------------------------------------------------------------
+
+inline constexpr size_t kMaxPath = 260;
+
+struct FindData {
+    char cFileName[kMaxPath];
+};
+
+using FindHandle = void*;
+inline FindHandle const kInvalidFindHandle = nullptr;
+
+// Windows' FindFirstFileA / FindNextFileA / FindClose for a "folder\*.ext"
+// pattern: names only, matched case-insensitively.
+FindHandle FindFirstFileA(const char* pattern, FindData* data);
+bool FindNextFileA(FindHandle handle, FindData* data);
+void FindClose(FindHandle handle);
+
+// The C runtime's _access: 0 when the path exists (mode 0) or grants the
+// access asked for, -1 otherwise.
+int _access(const char* path, int mode);
+
+// Windows' GetCurrentDirectoryA: the length written, or the size needed
+// (including the terminator) when the buffer is too small, or 0 on failure.
+uint32_t GetCurrentDirectoryA(uint32_t size, char* buffer);
+
+// Opens a file with fopen after mapping the path; the standard library call
+// for everything else.
+std::FILE* OpenFile(const char* path, const char* mode);
+
+// --- memory -----------------------------------------------------------------
+
+inline constexpr uint32_t kPageExecuteReadWrite = 0x40;
+
+// Windows' VirtualProtect: false (and nothing changed) when the range cannot be
+// given the protection.
+bool VirtualProtect(void* address, size_t size, uint32_t newProtection, uint32_t* oldProtection);
+
+}  // namespace os
