@@ -1,0 +1,96 @@
+// The simulated host game: the process image the plug-in and the toolkit run
+// in on Linux. It offers exactly the host's locations and operations (through
+// HostSimTable), the hook library's AddHook, a small world with characters and a
+// camera, and controls for tests and the sandbox to drive it frame by frame.
+//
+// There is one host per process, as in the game. NewHost() gives a fresh one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/host_records.h"
+#include "common/host_table.h"
+
+extern "C" {
+// The host's table of locations and operations.
+const HostTable* HostSimTable();
+// The hook library's one export: id 1 is called every frame, id 2 on a reset.
+void AddHook(int hookId, void (*callback)());
+}
+
+namespace hostsim {
+
+inline constexpr int kCharacterSlots = 16;
+
+struct HostConfig {
+    int32_t screenWidth = 1280;
+    int32_t screenHeight = 720;
+    uint32_t startTimeMs = 0;
+    float mouseSensitivity = 0.0025f;
+    int livingCharacters = 6;  // slots 0..n-1 hold characters; slot 0 is the player
+    bool worldMoves = true;    // characters walk and turn on their own
+};
+
+// ---------------------------------------------------------------------------
+// Life cycle
+// ---------------------------------------------------------------------------
+
+// A fresh host: memory at its initial values, no hooks, nothing held.
+void NewHost(const HostConfig& config = {});
+
+// One rendered frame of `ms` milliseconds: the clock advances, the world moves,
+// the mouse records turn over, hook 1 runs, the queue is kept and emptied.
+void Frame(uint32_t ms);
+
+// Runs frames of `ms` until `totalMs` have passed.
+void RunFor(uint32_t totalMs, uint32_t ms = 16);
+
+// A host reset: hook 2 runs.
+void Reset();
+
+// The commands hook 1 queued during the last frame, in queue order.
+const std::vector<DrawCommand>& LastFrameCommands();
+
+// ---------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------
+
+void SetKey(int virtualKey, bool down);
+void ReleaseAllKeys();
+// Mouse movement that the next frame reports (y positive upwards).
+void MoveMouse(float dx, float dy);
+// Buttons 0 left, 1 right, 2 middle: held until released.
+void SetMouseButton(int button, bool down);
+// One notch of the wheel, reported by the next frame only.
+void TurnWheel(bool up);
+
+// ---------------------------------------------------------------------------
+// Host memory and world
+// ---------------------------------------------------------------------------
+
+const HostTable& Table();
+bool CameraPatched();           // the patch site holds the jump
+float LastCameraParameter();    // what HostCameraSetParameter last received
+int CameraParameterCalls();
+
+CharacterRecord* Character(int slot);
+Matrix* CharacterMatrix(int slot);
+// Puts a character in a slot (valid, followable) at a place, facing `yawDeg`.
+void PlaceCharacter(int slot, Vector3 position, float yawDeg);
+// Empties a slot: not valid, not followable, no matrix.
+void RemoveCharacter(int slot);
+void SetFollowable(int slot, bool followable);
+// Walking speed (units per second) and turn rate (degrees per second).
+void SetCharacterMotion(int slot, float speed, float turnRate);
+void SetPlayer(int slot);  // -1: no player
+void SetWorldMoves(bool moves);
+
+// Texture dictionary slots by name.
+int TxdSlotCount();
+
+// A rotation matrix exactly as HostMatrixSetRotation builds it (angles in radians).
+Matrix RotationMatrix(float x, float y, float z);
+
+}  // namespace hostsim

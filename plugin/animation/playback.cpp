@@ -1,0 +1,125 @@
+#include "animation/playback.h"
+
+#include <cmath>
+
+#include "animation/key_search.h"
+#include "camera/camera_state.h"
+#include "common/host_table.h"
+#include "settings/keys.h"
+#include "settings/settings.h"
+
+AnimationPlayback* gPlayback = nullptr;
+
+namespace {
+
+// The keys either side of t: `index` is the first key at or after t.
+struct KeySpan {
+    int index;  // count when t lies after the last key
+    float fraction;  // of the way from key index-1 to key index
+};
+
+template <class Key>
+KeySpan FindSpan(const Key* keys, int count, float t) {
+    const int i = FindFirstKeyNotBelow(keys, count, t);
+    if (i <= 0 || i >= count) return {i, 0.0f};
+    return {i, (t - keys[i - 1].time) / (keys[i].time - keys[i - 1].time)};
+}
+
+Matrix IdentityPose() {
+    Matrix m{};
+    m.At(0, 0) = m.At(1, 1) = m.At(2, 2) = 1.0f;
+    return m;
+}
+
+}  // namespace
+
+AnimationPlayback::AnimationPlayback(Animation* anim, int trackIndex)
+    : animation(anim),
+      track(GetTrack(anim, trackIndex)),
+      paused(0),
+      progress(0.0f),
+      lastUpdate(*Host().HostTimeMs),
+      duration(0.0f),
+      pose(IdentityPose()) {
+    if (track != nullptr && track->rotationCount > 0) duration = track->rotationKeys[track->rotationCount - 1].time;
+}
+
+double AnimationPlayback::RunTimeMs() const { return std::trunc(static_cast<double>(duration) / 0.03); }
+
+bool AnimationPlayback::Advance() {
+    const uint32_t now = *Host().HostTimeMs;
+    if (!paused) {
+        const auto elapsed = static_cast<int32_t>(now - lastUpdate);
+        progress = static_cast<float>(progress + elapsed / RunTimeMs());
+    }
+    const bool inside = progress <= 1.0f;  // false for NaN too
+    if (!inside) progress = 1.0f;
+    Evaluate();
+    lastUpdate = now;
+    return inside;
+}
+
+void AnimationPlayback::Evaluate() {
+    if (track == nullptr) return;
+    const HostTable& host = Host();
+    const float t = duration * progress;
+
+    if (track->rotationCount > 0) {
+        const RotationKey* keys = track->rotationKeys;
+        const auto span = FindSpan(keys, track->rotationCount, t);
+        if (span.index < track->rotationCount) {
+            HostQuat q = keys[span.index].rotation;
+            if (span.index > 0)
+                host.HostQuatSlerp(&q, &keys[span.index - 1].rotation, &keys[span.index].rotation, span.fraction);
+            host.HostMatrixSetRotationFromQuat(&pose, &q);
+        }
+    }
+
+    if (track->positionCount > 0) {
+        const PositionKey* keys = track->positionKeys;
+        const auto span = FindSpan(keys, track->positionCount, t);
+        if (span.index < track->positionCount) {  // after the last key the row keeps its value
+            const PositionKey& b = keys[span.index];
+            if (span.index == 0) {
+                pose.SetRow(3, {b.x, b.y, b.z});
+            } else {
+                const PositionKey& a = keys[span.index - 1];
+                const float f = span.fraction;
+                pose.SetRow(3, {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f});
+            }
+        }
+    }
+
+    if (track->fovCount > 0) {
+        const FovKey* keys = track->fovKeys;
+        const int i = FindFirstKeyNotBelow(keys, track->fovCount, t);
+        if (i < track->fovCount) {  // after the last key the zoom's value stays
+            float fov = keys[i].fov;
+            if (i > 0) {
+                const FovKey& a = keys[i - 1];
+                fov = a.fov + (keys[i].fov - a.fov) * (t - a.time) / (keys[i].time - a.time);
+            }
+            *host.HostCameraFovFrom = fov;
+            *host.HostCameraFovTo = fov;
+        }
+    }
+}
+
+void UpdateAnimationPlayback() {
+    AnimationPlayback* playback = gPlayback;
+    if (playback == nullptr) return;
+
+    // The Play key resumes; it never pauses. (The "Play" button's caption
+    // follows once the panels exist.)
+    if (IsKeyPressed(gSettings.Play)) playback->paused = 0;
+
+    const bool running = playback->Advance();
+    if (!running) playback->paused = 1;  // ended: stays at progress 1
+
+    // The track's pose in the free camera's frame.
+    Matrix& m = gCamera.matrix;
+    const Vector3 position = TransformPoint(m, playback->pose.Row(3));
+    MultiplyRotation(m, playback->pose, m);
+    m.SetRow(3, position);
+    // While running, the "Progress" slider follows the progress once the panels exist.
+}

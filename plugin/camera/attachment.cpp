@@ -1,0 +1,113 @@
+#include "camera/attachment.h"
+
+#include "camera/camera_state.h"
+#include "common/host_table.h"
+#include "settings/settings.h"
+
+CharacterSelectButtons gCharacterSelect;
+
+namespace {
+
+CharacterRecord* Attached() { return gCamera.attachedCharacter.As<CharacterRecord>(); }
+
+// A record without a matrix cannot be followed; its matrix is never read.
+const Matrix* CharacterMatrixOf(const CharacterRecord* character) {
+    if (character == nullptr) return nullptr;
+    return character->matrix.As<const Matrix>();
+}
+
+// ---------------------------------------------------------------------------
+// Stepping through the pool
+// ---------------------------------------------------------------------------
+
+// Moves to the neighbour in `direction` (-1 or +1), wrapping round the pool,
+// until a valid character with a matrix turns up. The search stops after one
+// full round: with no valid character the camera stays on the one it follows.
+void SelectCharacter(int direction) {
+    const HostTable& host = Host();
+    const auto* pool = host.HostCharacterPool->As<CharacterPool>();
+    if (pool == nullptr || pool->slotCount <= 0) return;
+    auto* records = pool->records.As<CharacterRecord>();
+    const int n = pool->slotCount;
+    const int64_t offset = static_cast<int64_t>(gCamera.attachedCharacter.value) - pool->records.value;
+    int i = static_cast<int>(offset / static_cast<int64_t>(kCharacterRecordSize));
+    if (offset < 0 || i >= n) i = direction > 0 ? n - 1 : 0;  // not in the pool: start from its edge
+    for (int tries = 0; tries < n; ++tries) {
+        if (direction < 0)
+            i = i == 0 ? n - 1 : i - 1;
+        else
+            i = i == n - 1 ? 0 : i + 1;
+        CharacterRecord* candidate = records + i;
+        if (host.HostIsCharacterValid(candidate) && !candidate->matrix.IsNull()) {
+            gCamera.attachedCharacter = HostAddr::Of(candidate);
+            return;
+        }
+    }
+}
+
+// Steps 2 and 3 of attaching: the pose the camera has now, expressed relative
+// to the character.
+void MakePoseRelativeTo(const Matrix& character) {
+    if (gSettings.AttachRotation) {
+        SetCameraPosition(WorldToLocal(character, CameraPosition()));
+        float characterAngles[3];
+        AnglesFromMatrix(character, characterAngles);
+        gCamera.angles[2] = NormalizeAngle(gCamera.angles[2] - characterAngles[2]);
+    } else {
+        const Vector3 origin = character.Row(3);
+        gCamera.position[0] -= origin.x;
+        gCamera.position[1] -= origin.y;
+        gCamera.position[2] -= origin.z;
+    }
+}
+
+// The pose last handed to the host, as angles and position.
+void TakeHostPose() {
+    const Matrix& host = *Host().HostCameraMatrix;
+    AnglesFromMatrix(host, gCamera.angles);
+    SetCameraPosition(host.Row(3));
+}
+
+}  // namespace
+
+void SelectPreviousCharacter() { SelectCharacter(-1); }
+void SelectNextCharacter() { SelectCharacter(+1); }
+
+void UpdateAttachment() {
+    if (gCamera.attachedCharacter.IsNull()) return;
+    if (gCharacterSelect.previousClicked) SelectPreviousCharacter();
+    if (gCharacterSelect.nextClicked) SelectNextCharacter();
+    if (Attached()->followable == 0) SelectNextCharacter();
+
+    const Matrix* character = CharacterMatrixOf(Attached());
+    if (character == nullptr) return;  // nothing valid to follow: keep the pose as it is
+    if (gSettings.AttachRotation) {
+        MultiplyRotation(*character, gCamera.matrix, gCamera.matrix);
+        gCamera.matrix.SetRow(3, TransformPoint(*character, CameraPosition()));
+    } else {
+        const Vector3 origin = character->Row(3);
+        gCamera.matrix.SetRow(3, {origin.x + gCamera.position[0], origin.y + gCamera.position[1],
+                                  origin.z + gCamera.position[2]});
+    }
+}
+
+void AttachToPlayer() {
+    const HostAddr player = *Host().HostPlayerCharacter;
+    const Matrix* character = CharacterMatrixOf(player.As<CharacterRecord>());
+    if (character == nullptr) return;  // no player to follow
+    gCamera.attachedCharacter = player;
+    MakePoseRelativeTo(*character);
+}
+
+void Detach() {
+    gCamera.attachedCharacter = HostAddr{};
+    TakeHostPose();
+}
+
+void RebaseAttachment() {
+    const float roll = gCamera.angles[1];
+    TakeHostPose();
+    gCamera.angles[1] = roll;
+    const Matrix* character = CharacterMatrixOf(Attached());
+    if (character != nullptr) MakePoseRelativeTo(*character);
+}

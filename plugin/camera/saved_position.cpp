@@ -1,0 +1,44 @@
+#include "camera/saved_position.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "camera/camera_state.h"
+#include "os/win32.h"
+#include "settings/keys.h"
+#include "settings/settings.h"
+
+namespace {
+
+struct SavedField {
+    const char* key;
+    float* value;
+};
+
+// Position and view direction; roll, speeds and attachment are not kept.
+void ForEachField(void (*apply)(const SavedField&)) {
+    const SavedField fields[] = {
+        {"pX", &gCamera.position[0]}, {"pY", &gCamera.position[1]}, {"pZ", &gCamera.position[2]},
+        {"rY", &gCamera.angles[0]},   {"rZ", &gCamera.angles[2]},
+    };
+    for (const SavedField& field : fields) apply(field);
+}
+
+void SaveField(const SavedField& field) {
+    std::snprintf(gFormatBuffer, sizeof gFormatBuffer, "%g", double{*field.value});
+    os::WritePrivateProfileStringA("SavedPosition", field.key, gFormatBuffer, gSettingsPath);
+}
+
+void RestoreField(const SavedField& field) {
+    char value[20];
+    if (os::GetPrivateProfileStringA("SavedPosition", field.key, nullptr, value, sizeof value, gSettingsPath) != 0)
+        *field.value = static_cast<float>(std::atof(value));
+}
+
+}  // namespace
+
+void UpdateSavedPosition() {
+    if (gSettingsPath[0] == '\0') return;  // no usable settings file
+    if (IsKeyPressed(kSavePositionKey)) ForEachField(SaveField);
+    if (IsKeyPressed(kRestorePositionKey)) ForEachField(RestoreField);
+}

@@ -1,0 +1,146 @@
+#include "core/driver.h"
+
+#include <cstring>
+
+#include "animation/animation.h"
+#include "animation/playback.h"
+#include "camera/attachment.h"
+#include "camera/camera_state.h"
+#include "camera/effects.h"
+#include "camera/flight.h"
+#include "camera/saved_position.h"
+#include "common/host_table.h"
+#include "core/hook_library.h"
+#include "core/host_code.h"
+#include "os/win32.h"
+#include "panels/panel_state.h"
+#include "settings/keys.h"
+#include "settings/settings.h"
+
+DriverState gDriver;
+char gGameDirectory[kGameDirectorySize];
+
+namespace {
+
+constexpr uint16_t kAltKey = 18;
+
+// GetCurrentDirectoryA into a buffer; a directory that does not fit leaves the
+// buffer empty rather than cut, so no half path is ever used.
+void TakeCurrentDirectory(char* buffer, uint32_t size) {
+    const uint32_t length = os::GetCurrentDirectoryA(size, buffer);
+    if (length == 0 || length >= size) buffer[0] = '\0';
+}
+
+// Appends suffix to the directory in buffer; empties the buffer when the whole
+// path would not fit.
+void AppendOrEmpty(char* buffer, size_t size, const char* suffix) {
+    const size_t used = std::strlen(buffer);
+    const size_t more = std::strlen(suffix);
+    if (used == 0 || used + more >= size) {
+        buffer[0] = '\0';
+        return;
+    }
+    std::memcpy(buffer + used, suffix, more + 1);
+}
+
+// ---------------------------------------------------------------------------
+// First frame after load or reset
+// ---------------------------------------------------------------------------
+
+void InitialiseFirstFrame() {
+    gDriver.initDone = true;
+    LoadSettings();
+    ReleaseCameraPatch();
+    gCamera.attachedCharacter = HostAddr{};
+    gCamera.forwardSpeed = 0;
+    gCamera.verticalSpeed = 0;
+    gCamera.yawRate = 0;
+    gCamera.pitchRate = 0;
+    gPanels.settingsShown = false;
+    // Building the windows once per process and the "Attach to Ped" caption
+    // come with the panels.
+}
+
+// ---------------------------------------------------------------------------
+// Alt + toggle key
+// ---------------------------------------------------------------------------
+
+void EnterFreeCamera() {
+    gDriver.active = true;
+    // With a character attached the pose is relative to it and stays as it is.
+    if (gCamera.attachedCharacter.IsNull()) {
+        const Matrix& host = *Host().HostCameraMatrix;
+        AnglesFromMatrix(host, gCamera.angles);
+        const Vector3 p = host.Row(3);
+        gCamera.position[0] = p.x;
+        gCamera.position[1] = p.y;
+        gCamera.position[2] = p.z;
+    }
+}
+
+void LeaveFreeCamera() {
+    gDriver.active = false;
+    ResetFieldOfView();
+    ReleaseCameraPatch();
+    SaveSettings();
+}
+
+void UpdateModeToggle() {
+    if (gSettings.toggleLatch) {
+        if (IsKeyPressed(gSettings.toggleKey)) return;
+        gSettings.toggleLatch = false;
+    }
+    if (IsKeyPressed(kAltKey) && IsKeyPressed(gSettings.toggleKey)) {
+        gSettings.toggleLatch = true;
+        if (gDriver.active)
+            LeaveFreeCamera();
+        else
+            EnterFreeCamera();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// One frame of free-camera mode, in its fixed order
+// ---------------------------------------------------------------------------
+
+void RunFreeCameraFrame() {
+    TakeOverCamera();
+    UpdateLookRotation();
+    UpdateMoveDirection();
+    UpdateMovement();
+    UpdateAttachment();
+    UpdateZoom();
+    UpdateJiggle();
+    UpdateShake();
+    UpdateAnimationPlayback();
+    WriteCameraToHost();
+    // The windows' input, behaviour and drawing come with the panels, here.
+    UpdateSavedPosition();
+}
+
+}  // namespace
+
+int PluginAttach() {
+    TakeCurrentDirectory(gGameDirectory, kGameDirectorySize);
+    AddHook(1, FrameCallback);
+    AddHook(2, ResetCallback);
+    gDriver.panelsBuilt = false;
+    return 1;
+}
+
+void FrameCallback() {
+    const uint32_t now = *Host().HostTimeMs;
+    gDriver.frameDeltaMs = static_cast<int32_t>(now - gDriver.lastTimeMs);
+    gDriver.lastTimeMs = now;
+    if (!gDriver.initDone) InitialiseFirstFrame();
+    UpdateModeToggle();
+    if (gDriver.active) RunFreeCameraFrame();
+}
+
+void ResetCallback() {
+    TakeCurrentDirectory(gAnimationFolder, kAnimationFolderSize);
+    AppendOrEmpty(gAnimationFolder, kAnimationFolderSize, "\\CLEO\\Pelorix\\");
+    gDriver.initDone = false;
+    gDriver.active = false;
+    gPanels.animationWindowState = 1;
+}

@@ -1,0 +1,3 @@
+#include "panels/panel_state.h"
+
+PanelState gPanels;

@@ -1,0 +1,22 @@
+// Key codes: 1-255 Win32 virtual keys, 256-260 the mouse's left, right and
+// middle buttons and wheel up and down, 0 unbound.
+#pragma once
+
+#include <cstdint>
+
+using KeyCode = uint16_t;
+
+inline constexpr KeyCode kMouseLeft = 256;
+inline constexpr KeyCode kMouseRight = 257;
+inline constexpr KeyCode kMouseMiddle = 258;
+inline constexpr KeyCode kWheelUp = 259;
+inline constexpr KeyCode kWheelDown = 260;
+
+// True while the key is held now (read afresh on every call).
+bool IsKeyPressed(KeyCode code);
+
+// The lowest key code held now, or 0.
+KeyCode GetPressedKey();
+
+// The key's display name in a shared 20-byte buffer that the next call overwrites.
+const char* GetKeyName(KeyCode code);
