@@ -1,0 +1,171 @@
+// Profile calls of the portable backend: read the whole file, look up or edit
+// its text (profile_text.cpp), and for writes replace the file atomically.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "os/portable/paths.h"
+#include "os/portable/profile_text.h"
+#include "os/portable/text.h"
+#include "os/win32.h"
+
+namespace os::portable {
+
+namespace {
+
+// --- reading files ----------------------------------------------------------
+
+enum class ReadOutcome { kRead, kMissing, kFailed };
+
+ReadOutcome ReadWholeFile(const std::string& path, std::string& content) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::kMissing : ReadOutcome::kFailed;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char chunk[4096];
+    while (ok) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        content.append(chunk, static_cast<size_t>(got));
+    }
+    close(fd);
+    return ok ? ReadOutcome::kRead : ReadOutcome::kFailed;
+}
+
+std::optional<std::string> ReadValue(const char* section, const char* key, const char* path) {
+    if (section == nullptr || key == nullptr) return std::nullopt;  // section/key listings are not supported
+    std::string content;
+    if (ReadWholeFile(MapToLocal(path), content) != ReadOutcome::kRead) return std::nullopt;
+    return FindProfileValue(SplitProfile(content), section, key);
+}
+
+// --- replacing files atomically ---------------------------------------------
+
+// A settings file reached through a symlink stays a symlink: the new text goes
+// to the file it points at.
+std::string ResolveSymlink(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = write(fd, content.data(), content.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        content.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// Creates a new temporary file beside `path`, so the final rename stays on one
+// file system. Mode 0666 lets the umask decide, as for any new file.
+int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const int fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // the rename has happened; this only hurries it to disk
+    fsync(fd);
+    close(fd);
+}
+
+// Writes a temporary file, flushes it to disk, then renames it over `path`:
+// a crash leaves either the old file or the new one, never half of one.
+bool ReplaceFileAtomically(const std::string& path, std::string_view content, std::optional<mode_t> keepMode) {
+    std::string temporaryPath;
+    const int fd = CreateTemporaryBeside(path, temporaryPath);
+    if (fd < 0) return false;
+    bool ok = (!keepMode || fchmod(fd, *keepMode) == 0) && WriteAll(fd, content) && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(temporaryPath.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temporaryPath.c_str());
+        return false;
+    }
+    SyncFolder(FolderOf(path));
+    return true;
+}
+
+std::optional<mode_t> ExistingMode(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return info.st_mode & 07777;
+}
+
+// One writer at a time within the process, so two threads editing the same
+// file cannot both start from the old text and lose one of the edits.
+std::mutex gWriteMutex;
+
+}  // namespace
+
+}  // namespace os::portable
+
+namespace os {
+
+// --- profile calls ----------------------------------------------------------
+
+uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
+                                  uint32_t size, const char* path) {
+    if (buffer == nullptr || size == 0) return 0;
+    std::optional<std::string> value = portable::ReadValue(section, key, path);
+    if (!value) {
+        // Windows drops trailing blanks from the default.
+        std::string_view fallback = defaultValue ? defaultValue : "";
+        while (!fallback.empty() && portable::IsBlank(fallback.back())) fallback.remove_suffix(1);
+        value = std::string(fallback);
+    }
+    const size_t copied = std::min<size_t>(value->size(), size - 1);
+    std::memcpy(buffer, value->data(), copied);
+    buffer[copied] = '\0';
+    return static_cast<uint32_t>(copied);
+}
+
+uint32_t GetPrivateProfileIntA(const char* section, const char* key, int defaultValue, const char* path) {
+    const std::optional<std::string> value = portable::ReadValue(section, key, path);
+    if (!value) return static_cast<uint32_t>(defaultValue);
+    return portable::ParseLeadingInteger(*value);
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* path) {
+    if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
+    const std::lock_guard<std::mutex> lock(portable::gWriteMutex);
+    const std::string target = portable::ResolveSymlink(portable::MapToLocal(path));
+    std::string content;
+    // A file we cannot read is never overwritten: its settings would be lost.
+    if (portable::ReadWholeFile(target, content) == portable::ReadOutcome::kFailed) return false;
+    portable::ProfileText profile = portable::SplitProfile(content);
+    portable::SetProfileValue(profile, section, key, value);
+    return portable::ReplaceFileAtomically(target, portable::JoinProfile(profile), portable::ExistingMode(target));
+}
+
+}  // namespace os

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "os/win32.h"
+#include "temp_folder.h"
+
+namespace {
+
+// A settings file as people leave it after editing it by hand.
+constexpr const char* kHandEdited =
+    "; Camera settings, edited by hand\n"
+    "Orphan = before any section\n"
+    "\n"
+    "[General]\n"
+    "Name = Free Camera  \n"
+    "\tSpeed\t=\t2.5\t\n"
+    "  FOV=70\n"
+    "Quoted = \"  padded  \"\n"
+    "Single = 'single'\n"
+    "Mismatched = \"half'\n"
+    "Lonely = \"\n"
+    "Empty =\n"
+    "Equals = a=b\n"
+    "this line has no equals sign\n"
+    ";Commented = yes\n"
+    "  ; Indented = yes\n"
+    "[ Key Bindings ]\n"
+    "Forward = W\n"
+    "FORWARD = ignored, the first one wins\n"
+    "[general]\n"
+    "Name = a second General is never read\n"
+    "[Other]\n"
+    "Name = other";
+
+std::string WithCrlf(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    const char* expected;
+};
+
+class ProfileReadTest : public TempFolderTest {
+protected:
+    std::string Read(const char* section, const char* key, const char* defaultValue, uint32_t* length = nullptr) {
+        char buffer[128];
+        const uint32_t copied =
+            os::GetPrivateProfileStringA(section, key, defaultValue, buffer, sizeof buffer, WinPath("s.ini").c_str());
+        if (length) *length = copied;
+        return buffer;
+    }
+};
+
+// --- string values ----------------------------------------------------------
+
+TEST_F(ProfileReadTest, HandEditedFileInEveryEncoding) {
+    const std::vector<ReadCase> cases = {
+        {"General", "Name", "x", "Free Camera"},
+        {"GENERAL", "nAME", "x", "Free Camera"},
+        {"General", "Speed", "x", "2.5"},
+        {"General", "fov", "x", "70"},
+        {"General", "Quoted", "x", "  padded  "},
+        {"General", "Single", "x", "single"},
+        {"General", "Mismatched", "x", "\"half'"},
+        {"General", "Lonely", "x", "\""},
+        {"General", "Empty", "x", ""},
+        {"General", "Equals", "x", "a=b"},
+        {"General", ";Commented", "dflt", "dflt"},
+        {"General", "this line has no equals sign", "dflt", "dflt"},
+        {"General", "Forward", "dflt", "dflt"},
+        {"key bindings", "forward", "x", "W"},
+        {"Other", "Name", "x", "other"},
+        {"", "Orphan", "dflt", "dflt"},
+        {"Missing", "Name", "dflt", "dflt"},
+        {"Missing", "Name", nullptr, ""},
+        {"General", "Missing", "dflt", "dflt"},
+        {"General", "Missing", "dflt \t ", "dflt"},  // Windows drops the default's trailing blanks
+    };
+    const std::vector<std::pair<const char*, std::string>> encodings = {
+        {"LF", kHandEdited},
+        {"CRLF", WithCrlf(kHandEdited)},
+        {"CRLF with UTF-8 BOM", "\xEF\xBB\xBF" + WithCrlf(kHandEdited)},
+    };
+    for (const auto& [encoding, text] : encodings) {
+        WriteText("s.ini", text);
+        for (const ReadCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << encoding << ": [" << c.section << "] " << c.key);
+            uint32_t length = 0;
+            EXPECT_EQ(Read(c.section, c.key, c.defaultValue, &length), c.expected);
+            EXPECT_EQ(length, std::strlen(c.expected));
+        }
+    }
+}
+
+TEST_F(ProfileReadTest, MissingFileGivesTheDefault) {
+    uint32_t length = 0;
+    EXPECT_EQ(Read("General", "Name", "fallback", &length), "fallback");
+    EXPECT_EQ(length, 8u);
+    EXPECT_EQ(Read("General", "Name", nullptr, &length), "");
+    EXPECT_EQ(length, 0u);
+}
+
+TEST_F(ProfileReadTest, ResultIsCutToTheBuffer) {
+    WriteText("s.ini", "[S]\nKey=HelloWorld\n");
+    struct CutCase {
+        const char* key;
+        uint32_t size;
+        const char* expected;
+    };
+    const std::vector<CutCase> cases = {
+        {"Key", 11, "HelloWorld"}, {"Key", 10, "HelloWorl"},  {"Key", 5, "Hell"},
+        {"Key", 1, ""},            {"Missing", 5, "Long"},    {"Missing", 1, ""},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " size " << c.size);
+        char buffer[16];
+        std::memset(buffer, '#', sizeof buffer);
+        const uint32_t copied =
+            os::GetPrivateProfileStringA("S", c.key, "LongDefault", buffer, c.size, WinPath("s.ini").c_str());
+        EXPECT_STREQ(buffer, c.expected);
+        EXPECT_EQ(copied, std::strlen(c.expected));
+        EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer";
+    }
+}
+
+TEST_F(ProfileReadTest, SizeZeroWritesNothing) {
+    WriteText("s.ini", "[S]\nKey=Value\n");
+    char buffer[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(os::GetPrivateProfileStringA("S", "Key", "d", buffer, 0, WinPath("s.ini").c_str()), 0u);
+    EXPECT_EQ(buffer[0], '#');
+}
+
+// --- integer values ---------------------------------------------------------
+
+TEST_F(ProfileReadTest, IntegersAreReadLikeWindows) {
+    WriteText("n.ini",
+              "[Numbers]\r\n"
+              "Plain=42\r\n"
+              "Negative=-7\r\n"
+              "Plus=+5\r\n"
+              "Hex=0x1F\r\n"
+              "HexUpper=0X1f\r\n"
+              "NegativeHex=-0x10\r\n"
+              "HexWithoutDigits=0xg\r\n"
+              "Trailing=12abc\r\n"
+              "Letters=abc\r\n"
+              "Empty=\r\n"
+              "Large=70000\r\n"
+              "Wrapped=4294967297\r\n"
+              "Quoted=\"15\"\r\n"
+              "Spaced =   8  \r\n"
+              "Float=2.9\r\n");
+    const std::vector<std::pair<const char*, uint32_t>> cases = {
+        {"Plain", 42u},       {"Negative", static_cast<uint32_t>(-7)}, {"Plus", 5u},
+        {"Hex", 31u},         {"HexUpper", 31u},  {"NegativeHex", static_cast<uint32_t>(-16)},
+        {"HexWithoutDigits", 0u}, {"Trailing", 12u}, {"Letters", 0u},
+        {"Empty", 0u},        {"Large", 70000u},  {"Wrapped", 1u},
+        {"Quoted", 15u},      {"Spaced", 8u},     {"Float", 2u},
+        {"Missing", static_cast<uint32_t>(-3)},
+    };
+    for (const auto& [key, expected] : cases) {
+        EXPECT_EQ(os::GetPrivateProfileIntA("numbers", key, -3, WinPath("n.ini").c_str()), expected) << key;
+    }
+    EXPECT_EQ(os::GetPrivateProfileIntA("Numbers", "Plain", 9, WinPath("absent.ini").c_str()), 9u);
+}
+
+}  // namespace
