@@ -1,0 +1,206 @@
+// pxr: inspects, checks, dumps and builds .pxr camera-animation files for
+// animation authors.
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <string>
+
+#include "pxr_format.h"
+#include "pxr_json.h"
+
+namespace {
+
+// A command that cannot go on; the message becomes one line on stderr.
+struct Failure {
+    std::string message;
+};
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure{path + ": cannot open: " + std::strerror(errno)};
+    try {
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        throw Failure{path + ": cannot read: " + std::strerror(errno)};
+    }
+}
+
+// Written beside the target and renamed over it, so that a failed build never
+// leaves half a file behind.
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) throw Failure{path + ": cannot write: " + std::strerror(errno)};
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) throw Failure{path + ": cannot write: " + std::strerror(errno)};
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        throw Failure{path + ": cannot write: " + error.message()};
+    }
+}
+
+std::string At(const std::string& path, const pxr::Finding& finding) {
+    return path + ": offset " + std::to_string(finding.offset) + ": " + (finding.IsWarning() ? "warning: " : "") +
+           finding.message;
+}
+
+// The file's content; refuses a file that is not well formed.
+pxr::ParsedFile ParseWellFormed(const std::string& path) {
+    pxr::ParsedFile parsed = pxr::Parse(ReadWholeFile(path));
+    if (!parsed.layoutErrors.empty()) {
+        throw Failure{At(path, parsed.layoutErrors.front()) + " (pxr validate lists every problem)"};
+    }
+    return parsed;
+}
+
+// ---------------------------------------------------------------------------
+// info
+// ---------------------------------------------------------------------------
+
+std::string Seconds(float time) { return pxr::FormatFloat(static_cast<float>(time / pxr::kTimeUnitsPerSecond)) + " s"; }
+
+template <class Key>
+void PrintList(const std::string& kind, const std::vector<Key>& keys) {
+    std::cout << "  " << std::left << std::setw(10) << kind + ":" << keys.size() << (keys.size() == 1 ? " key" : " keys");
+    if (!keys.empty()) {
+        const float first = keys.front().time;
+        const float last = keys.back().time;
+        std::cout << ", time " << pxr::FormatFloat(first) << " to " << pxr::FormatFloat(last) << " (" << Seconds(first)
+                  << " to " << Seconds(last) << ")";
+    }
+    std::cout << "\n";
+}
+
+int Info(const std::string& path) {
+    const pxr::File file = ParseWellFormed(path).file;
+    std::cout << path << ": " << file.tracks.size() << (file.tracks.size() == 1 ? " track" : " tracks") << "\n";
+    for (size_t i = 0; i < file.tracks.size(); ++i) {
+        const pxr::Track& track = file.tracks[i];
+        std::cout << pxr::DescribeTrack(i, track.name) << ": ";
+        if (track.rotation.empty()) {
+            std::cout << "no rotation keys, not playable\n";
+        } else {
+            std::cout << "duration " << Seconds(track.rotation.back().time) << "\n";
+        }
+        PrintList("rotation", track.rotation);
+        PrintList("position", track.position);
+        PrintList("fov", track.fov);
+    }
+    if (!file.trailing.empty()) std::cout << file.trailing.size() << " bytes after the last track\n";
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// dump and build
+// ---------------------------------------------------------------------------
+
+int Dump(const std::string& path) {
+    const pxr::ParsedFile parsed = ParseWellFormed(path);
+    for (const pxr::Finding& finding : pxr::CheckContent(parsed)) {
+        if (finding.problem == pxr::Problem::kNotFinite) throw Failure{At(path, finding) + " (JSON cannot hold it)"};
+    }
+    std::cout << pxr::ToJsonText(parsed.file);
+    return 0;
+}
+
+int Build(const std::string& jsonPath, const std::string& outputPath) {
+    pxr::File file;
+    try {
+        file = pxr::FromJsonText(ReadWholeFile(jsonPath));
+    } catch (const pxr::BuildError& e) {
+        throw Failure{jsonPath + ": " + e.what()};
+    }
+    WriteWholeFile(outputPath, pxr::Write(file));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// validate
+// ---------------------------------------------------------------------------
+
+constexpr size_t kMostFindingsShown = 100;
+
+int Validate(const std::string& path) {
+    const pxr::ParsedFile parsed = pxr::Parse(ReadWholeFile(path));
+    std::vector<pxr::Finding> findings = parsed.layoutErrors;
+    const std::vector<pxr::Finding> content = pxr::CheckContent(parsed);
+    findings.insert(findings.end(), content.begin(), content.end());
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const pxr::Finding& a, const pxr::Finding& b) { return a.offset < b.offset; });
+
+    for (size_t i = 0; i < std::min(findings.size(), kMostFindingsShown); ++i) {
+        std::cerr << "pxr: " << At(path, findings[i]) << "\n";
+    }
+    if (findings.size() > kMostFindingsShown) {
+        std::cerr << "pxr: " << path << ": " << findings.size() - kMostFindingsShown << " more problems not shown\n";
+    }
+    const auto warnings = std::count_if(findings.begin(), findings.end(), [](auto& f) { return f.IsWarning(); });
+    if (static_cast<size_t>(warnings) != findings.size()) return 1;
+    std::cout << path << ": ok, " << parsed.file.tracks.size() << (parsed.file.tracks.size() == 1 ? " track" : " tracks");
+    if (warnings > 0) std::cout << ", " << warnings << (warnings == 1 ? " warning" : " warnings");
+    std::cout << "\n";
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Command line
+// ---------------------------------------------------------------------------
+
+int main(int argc, char** argv) {
+    CLI::App app{"pxr: inspect, check, dump and build .pxr camera-animation files."};
+    app.require_subcommand(1);
+    app.footer(
+        "Key times are in 1/30 s. Every error is one line on stderr, and the exit status is then non-zero.\n"
+        "validate exits with 1 when it finds errors; warnings (bytes after the last track) alone leave it 0.\n"
+        "build reads the JSON dump writes, and also \"seconds\" in place of \"time\", \"angles\": [pitch, roll, yaw]\n"
+        "in degrees in place of \"quat\", and // comments; dump then build gives back the same bytes.");
+
+    std::string input;
+    std::string output;
+    CLI::App* info = app.add_subcommand("info", "Tracks, key counts, durations and key time ranges");
+    info->add_option("FILE", input, "the .pxr file")->required();
+    CLI::App* dump = app.add_subcommand("dump", "The whole file as JSON on stdout");
+    dump->add_option("FILE", input, "the .pxr file")->required();
+    CLI::App* build = app.add_subcommand("build", "Writes a .pxr file from its JSON description");
+    build->add_option("JSON", input, "the JSON description")->required();
+    build->add_option("-o,--output", output, "the .pxr file to write")->required();
+    CLI::App* validate = app.add_subcommand("validate", "Lists every problem in a file with its byte offset");
+    validate->add_option("FILE", input, "the .pxr file")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        std::cerr << "pxr: " << e.what() << " (see pxr --help)\n";
+        return 2;
+    }
+
+    try {
+        if (info->parsed()) return Info(input);
+        if (dump->parsed()) return Dump(input);
+        if (build->parsed()) return Build(input, output);
+        return Validate(input);
+    } catch (const Failure& failure) {
+        std::cerr << "pxr: " << failure.message << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "pxr: " << e.what() << "\n";
+        return 1;
+    }
+}

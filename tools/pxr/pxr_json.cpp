@@ -1,0 +1,375 @@
+#include "pxr_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+
+#include "rotation.h"
+
+namespace pxr {
+
+namespace {
+
+// Numbers are floats from end to end: read with strtof, written as the
+// shortest text for the float itself, so that nothing is lost on the way.
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, float>;
+
+// ---------------------------------------------------------------------------
+// Names: Latin-1 bytes and JSON text
+// ---------------------------------------------------------------------------
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text.push_back(c);
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return text;
+}
+
+// The code point at text[i] (valid UTF-8, as the JSON parser checks) and its
+// length in bytes.
+char32_t DecodeUtf8(const std::string& text, size_t i, size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length && i + k < text.size(); ++k) code = (code << 6) | (text[i + k] & 0x3F);
+    return code;
+}
+
+std::string CodePointName(char32_t code) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(code));
+    return buffer;
+}
+
+// ---------------------------------------------------------------------------
+// Hex for trailing bytes
+// ---------------------------------------------------------------------------
+
+std::string ToHex(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += {kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+    return hex;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// ===========================================================================
+// dump
+// ===========================================================================
+
+std::string Number(float value) { return Json(value).dump(); }
+
+std::string Numbers(std::initializer_list<float> values) {
+    std::string text = "[";
+    for (const float v : values) text += (text.size() > 1 ? ", " : "") + Number(v);
+    return text + "]";
+}
+
+std::string KeyText(const RotationKey& k) {
+    const HostQuat& q = k.rotation;
+    return "{\"time\": " + Number(k.time) + ", \"quat\": " + Numbers({q.x, q.y, q.z, q.w}) + "}";
+}
+std::string KeyText(const PositionKey& k) {
+    return "{\"time\": " + Number(k.time) + ", \"pos\": " + Numbers({k.x, k.y, k.z}) + "}";
+}
+std::string KeyText(const FovKey& k) { return "{\"time\": " + Number(k.time) + ", \"fov\": " + Number(k.fov) + "}"; }
+
+template <class Key>
+std::string ListText(const std::vector<Key>& keys) {
+    if (keys.empty()) return "[]";
+    std::string text = "[";
+    for (size_t k = 0; k < keys.size(); ++k) text += (k ? ",\n        " : "\n        ") + KeyText(keys[k]);
+    return text + "\n      ]";
+}
+
+std::string TrackText(const Track& track) {
+    std::string text = "    {\n      \"name\": " + Json(Latin1ToUtf8(track.name)).dump();
+    if (track.reserved != 0) text += ",\n      \"reserved\": " + std::to_string(track.reserved);
+    text += ",\n      \"rotation\": " + ListText(track.rotation);
+    text += ",\n      \"position\": " + ListText(track.position);
+    text += ",\n      \"fov\": " + ListText(track.fov);
+    return text + "\n    }";
+}
+
+// ===========================================================================
+// build
+// ===========================================================================
+
+// ---------------------------------------------------------------------------
+// JSON paths and refusals
+// ---------------------------------------------------------------------------
+
+std::string Child(const std::string& path, std::string_view key) {
+    std::string escaped;
+    for (const char c : key) {
+        if (c == '~') escaped += "~0";
+        else if (c == '/') escaped += "~1";
+        else escaped.push_back(c);
+    }
+    return path + "/" + escaped;
+}
+std::string Child(const std::string& path, size_t index) { return path + "/" + std::to_string(index); }
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& why) {
+    throw BuildError((path.empty() ? std::string("top level") : path) + ": " + why);
+}
+
+const Json* Find(const Json& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+const Json& Required(const Json& object, const std::string& path, const char* key) {
+    const Json* value = Find(object, key);
+    if (value == nullptr) Refuse(path, std::string("missing \"") + key + "\"");
+    return *value;
+}
+
+void ExpectObject(const Json& value, const std::string& path, std::initializer_list<std::string_view> fields) {
+    if (!value.is_object()) Refuse(path, "expected an object");
+    for (const auto& [key, unused] : value.items()) {
+        if (std::find(fields.begin(), fields.end(), key) == fields.end()) Refuse(Child(path, key), "unknown field");
+    }
+}
+
+void ExpectArray(const Json& value, const std::string& path) {
+    if (!value.is_array()) Refuse(path, "expected an array");
+}
+
+void RefuseBoth(const Json& object, const std::string& path, const char* a, const char* b) {
+    if (Find(object, a) && Find(object, b)) Refuse(path, std::string("has both \"") + a + "\" and \"" + b + "\"");
+}
+
+// ---------------------------------------------------------------------------
+// Numbers
+// ---------------------------------------------------------------------------
+
+float FiniteFloat(const Json& value, const std::string& path) {
+    if (!value.is_number()) Refuse(path, "expected a number");
+    const float number = value.get<float>();
+    if (!std::isfinite(number)) Refuse(path, "not a finite float");
+    return number;
+}
+
+template <size_t N>
+std::array<float, N> FiniteFloats(const Json& value, const std::string& path) {
+    if (!value.is_array() || value.size() != N) Refuse(path, "expected an array of " + std::to_string(N) + " numbers");
+    std::array<float, N> numbers;
+    for (size_t i = 0; i < N; ++i) numbers[i] = FiniteFloat(value[i], Child(path, i));
+    return numbers;
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------
+
+struct KeyTime {
+    float time;        // 1/30 s
+    std::string path;  // of "time" or "seconds"
+};
+
+KeyTime ReadTime(const Json& key, const std::string& path) {
+    RefuseBoth(key, path, "time", "seconds");
+    if (const Json* time = Find(key, "time")) {
+        const std::string timePath = Child(path, "time");
+        return {FiniteFloat(*time, timePath), timePath};
+    }
+    if (const Json* seconds = Find(key, "seconds")) {
+        const std::string secondsPath = Child(path, "seconds");
+        const auto time = static_cast<float>(double(FiniteFloat(*seconds, secondsPath)) * kTimeUnitsPerSecond);
+        if (!std::isfinite(time)) Refuse(secondsPath, "too large for a float time");
+        return {time, secondsPath};
+    }
+    Refuse(path, "missing \"time\" (or \"seconds\")");
+}
+
+HostQuat ReadRotation(const Json& key, const std::string& path) {
+    RefuseBoth(key, path, "quat", "angles");
+    if (const Json* quat = Find(key, "quat")) {
+        const std::string quatPath = Child(path, "quat");
+        const auto q = FiniteFloats<4>(*quat, quatPath);
+        const double length = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] +
+                                         double(q[3]) * q[3]);
+        if (std::fabs(1.0 - length) > kUnitLengthTolerance) {
+            Refuse(quatPath, "length " + FormatFloat(float(length)) + " is not 1");
+        }
+        return {q[0], q[1], q[2], q[3]};
+    }
+    if (const Json* angles = Find(key, "angles")) {
+        const auto a = FiniteFloats<3>(*angles, Child(path, "angles"));
+        return QuaternionFromAngles(a[0], a[1], a[2]);
+    }
+    Refuse(path, "missing \"quat\" (or \"angles\")");
+}
+
+RotationKey ReadRotationKey(const Json& key, const std::string& path, float time) {
+    ExpectObject(key, path, {"time", "seconds", "quat", "angles"});
+    return {time, ReadRotation(key, path)};
+}
+PositionKey ReadPositionKey(const Json& key, const std::string& path, float time) {
+    ExpectObject(key, path, {"time", "seconds", "pos"});
+    const auto p = FiniteFloats<3>(Required(key, path, "pos"), Child(path, "pos"));
+    return {time, p[0], p[1], p[2]};
+}
+FovKey ReadFovKey(const Json& key, const std::string& path, float time) {
+    ExpectObject(key, path, {"time", "seconds", "fov"});
+    return {time, FiniteFloat(Required(key, path, "fov"), Child(path, "fov"))};
+}
+
+// A key list; times may stay equal (a cut) but never fall.
+template <class Key>
+using KeyReader = Key (*)(const Json& key, const std::string& path, float time);
+
+template <class Key>
+std::vector<Key> ReadKeys(const Json& list, const std::string& path, KeyReader<Key> readKey) {
+    ExpectArray(list, path);
+    std::vector<Key> keys;
+    for (size_t k = 0; k < list.size(); ++k) {
+        const std::string keyPath = Child(path, k);
+        if (!list[k].is_object()) Refuse(keyPath, "expected an object");
+        const KeyTime time = ReadTime(list[k], keyPath);
+        if (!keys.empty() && time.time < keys.back().time) {
+            Refuse(time.path, "time " + FormatFloat(time.time) + " is below the previous key's " +
+                                  FormatFloat(keys.back().time));
+        }
+        keys.push_back(readKey(list[k], keyPath, time.time));
+    }
+    return keys;
+}
+
+// ---------------------------------------------------------------------------
+// Tracks and the file
+// ---------------------------------------------------------------------------
+
+std::string ReadName(const Json& value, const std::string& path) {
+    if (!value.is_string()) Refuse(path, "expected a string");
+    const auto& text = value.get_ref<const std::string&>();
+    std::string name;
+    for (size_t i = 0, length = 0; i < text.size(); i += length) {
+        const char32_t code = DecodeUtf8(text, i, length);
+        if (code == 0 || code > 0xFF) {
+            Refuse(path, CodePointName(code) + " cannot be stored: names hold characters U+0001 to U+00FF");
+        }
+        name.push_back(static_cast<char>(code));
+    }
+    if (name.size() > static_cast<size_t>(kTrackNameMax)) {
+        Refuse(path, "name of " + std::to_string(name.size()) + " characters is longer than 30");
+    }
+    return name;
+}
+
+uint32_t ReadReserved(const Json& value, const std::string& path) {
+    if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > INT64_C(0xFFFFFFFF)) {
+        Refuse(path, "expected an integer from 0 to 4294967295");
+    }
+    return static_cast<uint32_t>(value.get<int64_t>());
+}
+
+Track ReadTrack(const Json& value, const std::string& path) {
+    ExpectObject(value, path, {"name", "reserved", "rotation", "position", "fov"});
+    Track track;
+    track.name = ReadName(Required(value, path, "name"), Child(path, "name"));
+    if (const Json* reserved = Find(value, "reserved")) track.reserved = ReadReserved(*reserved, Child(path, "reserved"));
+    track.rotation = ReadKeys(Required(value, path, "rotation"), Child(path, "rotation"), ReadRotationKey);
+    if (track.rotation.empty()) Refuse(Child(path, "rotation"), "a track needs a rotation key to be played");
+    if (const Json* position = Find(value, "position")) {
+        track.position = ReadKeys(*position, Child(path, "position"), ReadPositionKey);
+    }
+    if (const Json* fov = Find(value, "fov")) track.fov = ReadKeys(*fov, Child(path, "fov"), ReadFovKey);
+    return track;
+}
+
+std::string ReadTrailing(const Json& value, const std::string& path) {
+    if (!value.is_string()) Refuse(path, "expected a string of hex digits");
+    const auto& hex = value.get_ref<const std::string&>();
+    if (hex.size() % 2 != 0) Refuse(path, "odd number of hex digits");
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]);
+        const int low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) Refuse(path, "expected a string of hex digits");
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return bytes;
+}
+
+File ReadFile(const Json& root) {
+    ExpectObject(root, "", {"tracks", "trailing"});
+    const Json& tracks = Required(root, "", "tracks");
+    ExpectArray(tracks, "/tracks");
+    File file;
+    for (size_t i = 0; i < tracks.size(); ++i) file.tracks.push_back(ReadTrack(tracks[i], Child("/tracks", i)));
+    if (const Json* trailing = Find(root, "trailing")) file.trailing = ReadTrailing(*trailing, "/trailing");
+    return file;
+}
+
+// The path of the first number that a float cannot hold. The float parser
+// stops at such a number without saying where it is; a parse into doubles finds
+// it, unless a double cannot hold it either (then the path is empty).
+std::string PathOfFloatOverflow(std::string_view text) {
+    const auto root = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false, true);
+    std::string found;
+    const auto search = [&found](const auto& self, const nlohmann::ordered_json& value, const std::string& path) {
+        if (!found.empty()) return;
+        if (value.is_number_float() && !std::isfinite(static_cast<float>(value.get<double>()))) {
+            found = path + ": " + value.dump() + " is beyond the float range";
+        } else if (value.is_object()) {
+            for (const auto& [key, child] : value.items()) self(self, child, Child(path, key));
+        } else if (value.is_array()) {
+            for (size_t i = 0; i < value.size(); ++i) self(self, value[i], Child(path, i));
+        }
+    };
+    if (!root.is_discarded()) search(search, root, "");
+    return found;
+}
+
+// The library's message without its "[json.exception.parse_error.101] " tag.
+std::string Untagged(const char* message) {
+    const std::string text = message;
+    const size_t end = text.find("] ");
+    return end == std::string::npos ? text : text.substr(end + 2);
+}
+
+}  // namespace
+
+std::string ToJsonText(const File& file) {
+    std::string text = "{\n  \"tracks\": [";
+    for (size_t i = 0; i < file.tracks.size(); ++i) text += (i ? ",\n" : "\n") + TrackText(file.tracks[i]);
+    text += file.tracks.empty() ? "]" : "\n  ]";
+    if (!file.trailing.empty()) text += ",\n  \"trailing\": \"" + ToHex(file.trailing) + "\"";
+    return text + "\n}\n";
+}
+
+File FromJsonText(std::string_view text) {
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    } catch (const Json::out_of_range& e) {
+        const std::string overflow = PathOfFloatOverflow(text);
+        throw BuildError(overflow.empty() ? Untagged(e.what()) : overflow);
+    } catch (const Json::exception& e) {
+        throw BuildError(Untagged(e.what()));
+    }
+    return ReadFile(root);
+}
+
+}  // namespace pxr

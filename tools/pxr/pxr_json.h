@@ -1,0 +1,47 @@
+// .pxr files as JSON, for `pxr dump` and `pxr build`.
+//
+//   {"tracks": [{"name": "orbit",
+//                "reserved": 7,                                  (only when not 0)
+//                "rotation": [{"time": 0.0, "quat": [x, y, z, w]}, ...],
+//                "position": [{"time": 0.0, "pos": [right, forward, up]}, ...],
+//                "fov":      [{"time": 0.0, "fov": 70.0}, ...]}],
+//    "trailing": "0a0b"}                                         (only when present)
+//
+// Times are in 1/30 s. Numbers are written as the shortest text that reads back
+// as the same float, so dump then build gives back the file's bytes. Names are
+// Latin-1, the game's own character set: each byte is the character U+0001 to
+// U+00FF of the same number. "trailing" holds, in hex, bytes that followed the
+// last track: not part of the animation, kept so that a copy is exact.
+//
+// build also takes the forms authors write: "seconds" in place of "time",
+// "angles": [pitch, roll, yaw] in degrees in place of "quat" (see rotation.h),
+// no "position" or "fov" list for a track without such keys, and // or /* */
+// comments.
+// It writes only what `pxr validate` accepts: names of at most 30 bytes, finite
+// numbers, unit quaternions, at least one rotation key per track, and key times
+// that never fall (equal times are allowed: they make a cut).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "pxr_format.h"
+
+namespace pxr {
+
+// The file as JSON text, one key to a line.
+std::string ToJsonText(const File& file);
+
+// A JSON description `build` refuses: the message starts with the JSON path of
+// the culprit ("/tracks/0/rotation/3/time: ...") or, for text that is not
+// JSON, with its line and column.
+class BuildError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file described by JSON text.
+File FromJsonText(std::string_view text);
+
+}  // namespace pxr
