@@ -17,12 +17,17 @@
 #define PX_HOST_CDECL
 #endif
 
+// GCC notes, pedantically, that thiscall is meant for methods; it still
+// applies the convention to these function types, which is what we want.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
 using HostCameraSetParameterFn = void(PX_HOST_THISCALL*)(void* camera, float value);
 using HostJiggleUpdateFn = void(PX_HOST_THISCALL*)(void* jiggle, float intensity);
 using HostMatrixSetRotationFn = void(PX_HOST_THISCALL*)(Matrix* m, float x, float y, float z);
 using HostMatrixSetRotationFromQuatFn = void(PX_HOST_THISCALL*)(Matrix* m, const HostQuat* q);
 using HostQuatSlerpFn = void(PX_HOST_THISCALL*)(HostQuat* out, const HostQuat* from, const HostQuat* to,
                                                 float fraction);
+#pragma GCC diagnostic pop
 using HostMatrixTransformPointsFn = void(PX_HOST_CDECL*)(Vector3* out, int count, const Matrix* m,
                                                          const Vector3* in);
 using HostAngleFromXYFn = float(PX_HOST_CDECL*)(float x, float y);

@@ -1,0 +1,98 @@
+// Zoom, jiggle and shake.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "camera/camera_state.h"
+#include "core/crt_rand.h"
+#include "plugin_fixture.h"
+#include "settings/settings.h"
+
+namespace {
+
+class EffectsTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        StartFreeCamera();
+    }
+    void RunSeconds(int seconds) {
+        for (int i = 0; i < seconds * 50; ++i) Frame(20);
+    }
+};
+
+TEST_F(EffectsTest, ZoomChangesTenDegreesASecondWithinItsLimits) {
+    Hold(vk::Num9);
+    RunSeconds(1);
+    EXPECT_NEAR(gSettings.Zoom, 80.0f, 1e-3);
+    RunSeconds(10);
+    EXPECT_EQ(gSettings.Zoom, 150.0f);
+    Release(vk::Num9);
+    Hold(vk::Num7);
+    RunSeconds(16);
+    EXPECT_EQ(gSettings.Zoom, 0.1f);
+    Hold(vk::Num9);
+    Hold(vk::Num5);
+    Frame(20);
+    EXPECT_EQ(gSettings.Zoom, 70.0f);  // all three: the reset wins
+}
+
+TEST_F(EffectsTest, FieldOfViewGroupIsWrittenEveryFrame) {
+    const HostTable& h = hostsim::Table();
+    gSettings.Zoom = 55.0f;
+    *h.HostCameraFovOverride = 0;
+    *h.HostCameraFovFrom = 1;
+    Frame(20);
+    const auto now = static_cast<float>(*h.HostTimeMs);
+    EXPECT_EQ(*h.HostCameraFovStartTime, now - 500);
+    EXPECT_EQ(*h.HostCameraFovEndTime, now + 1000);
+    EXPECT_EQ(*h.HostCameraFovOverride, 1u);
+    EXPECT_EQ(*h.HostCameraFovFrom, 55.0f);
+    EXPECT_EQ(*h.HostCameraFovTo, 55.0f);
+}
+
+TEST_F(EffectsTest, RestingCameraStaysExactlyInPlaceAtTheDefaults) {
+    Frame(20);
+    const Matrix before = *hostsim::Table().HostCameraMatrix;
+    for (int i = 0; i < 5; ++i) {
+        const uint32_t state = CrtRandState();
+        Frame(20);
+        // Three numbers drawn, also with Shake at 0.
+        uint32_t expected = state;
+        for (int n = 0; n < 3; ++n) expected = expected * 214013u + 2531011u;
+        EXPECT_EQ(CrtRandState(), expected);
+    }
+    EXPECT_EQ(std::memcmp(&before, hostsim::Table().HostCameraMatrix, sizeof before), 0);
+}
+
+TEST_F(EffectsTest, ShakeStaysWithinItsSizeAndDoesNotAccumulate) {
+    gSettings.Shake = 10;  // up to 0.1 units per axis
+    Frame(20);
+    const Vector3 rest = CameraPosition();
+    float largest = 0;
+    for (int i = 0; i < 200; ++i) {
+        Frame(20);
+        const Matrix& m = *hostsim::Table().HostCameraMatrix;
+        largest = std::max(largest, std::fabs(m.At(3, 0) - rest.x));
+        EXPECT_LE(std::fabs(m.At(3, 2) - rest.z), 0.1f + 1e-6f);
+    }
+    EXPECT_GT(largest, 0.05f);
+    EXPECT_EQ(CameraPosition().x, rest.x);
+}
+
+TEST_F(EffectsTest, JiggleTurnsTheViewInItsOwnFrame) {
+    gSettings.JiggleIntensity = 10;
+    float largest = 0;
+    for (int i = 0; i < 100; ++i) {
+        Frame(20);
+        // The view sways a little about where it points.
+        Matrix steady{};
+        SetRotationFromAngles(steady, gCamera.angles);
+        const Matrix& m = *hostsim::Table().HostCameraMatrix;
+        for (int c = 0; c < 3; ++c) largest = std::max(largest, std::fabs(m.At(1, c) - steady.At(1, c)));
+    }
+    EXPECT_GT(largest, 0.005f);
+    EXPECT_LT(largest, 0.1f);
+}
+
+}  // namespace

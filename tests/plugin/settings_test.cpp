@@ -1,0 +1,127 @@
+// The settings record and its file.
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/driver.h"
+#include "plugin_fixture.h"
+#include "settings/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> NonBlankLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+class SettingsTest : public PluginTest {
+protected:
+    void SetUp() override {
+        PluginTest::SetUp();
+        Attach();  // takes the game directory
+    }
+};
+
+TEST_F(SettingsTest, FirstStartWritesEveryDefaultInTableOrder) {
+    LoadSettings();
+    const std::vector<std::string> expected = {
+        "[Speed]", "Move=10", "Acceleration=5", "Rotation=60", "UpDown=5", "UpDown_Acceleration=2.5",
+        "Mouse_Sens=0.05", "Mouse_Acceleration=45", "Mouse_Speed=90", "Zoom=70",
+        "[Options]", "JiggleIntensity=0", "Shake=0", "AttachRotation=1", "AttachPosition=1", "UseMouse=1",
+        "[Keys]", "Forward=73", "Backward=75", "Left=74", "Right=76", "Up=107", "Down=109", "GUI=111",
+        "AnimGUI=106", "MouseX+=102", "MouseX-=100", "MouseY+=104", "MouseY-=98", "Zoom+=105",
+        "ZoomReset=101", "Zoom-=103", "Play=32",
+    };
+    EXPECT_EQ(NonBlankLines(game_.ReadSettingsFile()), expected);
+
+    EXPECT_TRUE(gSettings.UseMouse && gSettings.AttachRotation && gSettings.AttachPosition);
+    EXPECT_EQ(gSettings.Move, 10.0f);
+    EXPECT_EQ(gSettings.Mouse_Sens, 0.05f);
+    EXPECT_EQ(gSettings.UpDown_Acceleration, 2.5f);
+    EXPECT_EQ(gSettings.Zoom, 70.0f);
+    EXPECT_EQ(gSettings.Forward, 73);
+    EXPECT_EQ(gSettings.MouseXPlus, 102);
+    EXPECT_EQ(gSettings.ZoomMinus, 103);
+    EXPECT_EQ(gSettings.Play, 32);
+}
+
+TEST_F(SettingsTest, MissingFloatsKeepTheirValueMissingSwitchesAndKeysReadZero) {
+    LoadSettings();  // defaults in the record
+    game_.WriteSettingsFile("[Speed]\r\nMove=3\r\n");
+    LoadSettings();
+    EXPECT_EQ(gSettings.Move, 3.0f);
+    EXPECT_EQ(gSettings.Acceleration, 5.0f);
+    EXPECT_EQ(gSettings.Zoom, 70.0f);
+    EXPECT_FALSE(gSettings.UseMouse || gSettings.AttachRotation || gSettings.AttachPosition);
+    EXPECT_EQ(gSettings.Forward, 0);
+    EXPECT_EQ(gSettings.Play, 0);
+}
+
+TEST_F(SettingsTest, ValuesAreReadAsTheyStand) {
+    game_.WriteSettingsFile(
+        "[Speed]\nZoom=2.5e1\nMove=1234567890123456789012\nRotation=fast\n"
+        "[Options]\nUseMouse=2\nAttachRotation=abc\n"
+        "[Keys]\nForward=70000\nPlay=-1\n");
+    gSettings.toggleKey = 5;
+    gSettings.toggleLatch = true;
+    LoadSettings();
+    EXPECT_EQ(gSettings.Zoom, 25.0f);
+    EXPECT_EQ(gSettings.Move, 1234567890123456789.0f);  // cut to 19 characters
+    EXPECT_EQ(gSettings.Rotation, 0.0f);
+    EXPECT_TRUE(gSettings.UseMouse);
+    EXPECT_FALSE(gSettings.AttachRotation);
+    EXPECT_EQ(gSettings.Forward, 4464);  // the low 16 bits of 70000
+    EXPECT_EQ(gSettings.Play, 0xFFFF);
+    EXPECT_EQ(gSettings.toggleKey, 67);
+    EXPECT_FALSE(gSettings.toggleLatch);
+}
+
+TEST_F(SettingsTest, SaveKeepsHandEditsAndFormatsWithPercentG) {
+    game_.WriteSettingsFile("; my camera\r\n[Speed]\r\nMove = 12\r\n[Mine]\r\nx=1\r\n");
+    ResetSettings();
+    SaveSettings();
+    const std::string text = game_.ReadSettingsFile();
+    EXPECT_EQ(text.rfind("; my camera\r\n", 0), 0u);
+    EXPECT_NE(text.find("[Mine]\r\nx=1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Move=10\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Mouse_Sens=0.05\r\n"), std::string::npos);
+    EXPECT_NE(text.find("UpDown_Acceleration=2.5\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Forward=73\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, WithoutTheFolderNothingIsWrittenAndKeysReadZero) {
+    fs::remove_all(game_.Path() / "CLEO");
+    LoadSettings();
+    EXPECT_FALSE(fs::exists(game_.SettingsFile()));
+    EXPECT_EQ(gSettings.Move, 10.0f);  // the defaults put in before the failed write
+    EXPECT_EQ(gSettings.Forward, 0);
+    EXPECT_FALSE(gSettings.UseMouse);
+}
+
+// A game directory too long for its buffer is never cut: no file under a
+// half path is touched, and the defaults stand.
+TEST_F(SettingsTest, GameDirectoryTooLongForItsBufferIsNotUsed) {
+    fs::path deep = game_.Path();
+    while (deep.string().size() < 600) deep /= std::string(60, 'd');
+    fs::create_directories(deep / "CLEO");
+    fs::current_path(deep);
+    ResetPluginGlobals();
+    Attach();
+    EXPECT_STREQ(gGameDirectory, "");
+    Frame();
+    EXPECT_EQ(gSettings.Forward, 73);
+    EXPECT_EQ(gSettings.Move, 10.0f);
+    EXPECT_TRUE(gSettings.UseMouse);
+    EXPECT_FALSE(fs::exists(deep / "CLEO" / "Pelorix.cfg"));
+    fs::current_path(game_.Path());
+}
+
+}  // namespace
