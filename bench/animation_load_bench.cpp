@@ -4,7 +4,7 @@
 //
 // Both allocate and free 20 MB each iteration, so the heap's state carries from
 // one benchmark to the next; compare them interleaved:
-//   px_bench --benchmark_filter=File --benchmark_repetitions=10 \
+//   px_bench --benchmark_filter=File --benchmark_repetitions=10
 //            --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
