@@ -26,6 +26,9 @@ static_assert(sizeof(FovKey) == 8);
 
 inline constexpr int kTrackNameMax = 30;
 
+// A count is never negative: a list whose count in the file is negative loads
+// empty (count 0, null array). Key times are as the file has them; the loader
+// does not check that they rise (`pxr validate` does).
 struct AnimationTrack {
     char name[kTrackNameMax + 1];  // always terminated
     int32_t rotationCount;
@@ -39,7 +42,7 @@ struct AnimationTrack {
 inline constexpr int kAnimationFileNameMax = 255;
 
 struct Animation {
-    char fileName[kAnimationFileNameMax + 1];
+    char fileName[kAnimationFileNameMax + 1];  // as asked for, also when loading failed
     int32_t trackCount;  // -1: not an animation file
     AnimationTrack* tracks;
 };
