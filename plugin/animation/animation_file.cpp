@@ -52,7 +52,8 @@ struct Source {
     long remaining;
 };
 
-// The file's size, leaving it positioned at the start; -1 when unknown.
+// The file's size, leaving it positioned at the start; -1 when unknown (as for
+// a file of 2 GiB or more on the game's 32-bit runtime, which is then refused).
 long FileSize(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) return -1;
     const long size = std::ftell(file);

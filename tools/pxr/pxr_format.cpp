@@ -233,15 +233,15 @@ private:
         }
     }
 
+    // Reports the first field that is not finite.
     template <class Key>
     bool AllFinite(const Key& key, size_t offset, const std::string& described) {
-        static constexpr const char* kTimeName = "time";
         const auto fields = Fields(key);
         for (size_t f = 0; f < fields.size(); ++f) {
             if (std::isfinite(fields[f])) continue;
+            const std::string field = f == 0 ? "time" : "value";
             findings_.push_back({Problem::kNotFinite, offset + 4 * f,
-                                 described + ": " + (f == 0 ? kTimeName : "value") + " " + FormatFloat(fields[f]) +
-                                     " is not a finite number"});
+                                 described + ": " + field + " " + FormatFloat(fields[f]) + " is not a finite number"});
             return false;
         }
         return true;
