@@ -12,16 +12,16 @@ namespace {
 // Keyboard look
 // ---------------------------------------------------------------------------
 
-// One axis of keyboard look: the rate ramps toward +-maxRate at `accel` per
-// frame (twice that while reversing), eases back to 0 with no input, and the
-// angle moves by the rate's share of the frame.
-void TurnAxis(int input, float accel, float maxRate, float& rate, float& angle) {
+// Ramps a rate toward +-limit at `accel` per frame (twice that while it still
+// points the other way), or eases it back to 0 without input. False when
+// there was nothing to do: no input and already at rest.
+bool Ramp(int input, float accel, float limit, float& rate) {
     if (input > 0) {
         rate = rate < 0 ? rate + 2 * accel : rate + accel;
-        if (rate > maxRate) rate = maxRate;
+        if (rate > limit) rate = limit;
     } else if (input < 0) {
         rate = rate > 0 ? rate - 2 * accel : rate - accel;
-        if (rate < -maxRate) rate = -maxRate;
+        if (rate < -limit) rate = -limit;
     } else if (rate > 0) {
         rate -= accel;
         if (rate < 0) rate = 0;
@@ -29,9 +29,14 @@ void TurnAxis(int input, float accel, float maxRate, float& rate, float& angle) 
         rate += accel;
         if (rate > 0) rate = 0;
     } else {
-        return;
+        return false;
     }
-    angle += ScaleByFrameTime(rate);
+    return true;
+}
+
+// One axis of keyboard look: the angle moves by the rate's share of the frame.
+void TurnAxis(int input, float accel, float maxRate, float& rate, float& angle) {
+    if (Ramp(input, accel, maxRate, rate)) angle += ScaleByFrameTime(rate);
 }
 
 void KeyboardLook() {
@@ -59,22 +64,8 @@ void MouseLook() {
 
 // Vertical speed: Up wins over Down; with neither it eases back to 0.
 void UpdateVerticalSpeed() {
-    const float accel = ScaleByFrameTime(gSettings.UpDown_Acceleration);
-    const float maxSpeed = gSettings.UpDown;
-    float& speed = gCamera.verticalSpeed;
-    if (IsKeyPressed(gSettings.Up)) {
-        speed += speed < 0 ? 2 * accel : accel;
-        if (speed > maxSpeed) speed = maxSpeed;
-    } else if (IsKeyPressed(gSettings.Down)) {
-        speed -= speed > 0 ? 2 * accel : accel;
-        if (speed < -maxSpeed) speed = -maxSpeed;
-    } else if (speed > 0) {
-        speed -= accel;
-        if (speed < 0) speed = 0;
-    } else if (speed < 0) {
-        speed += accel;
-        if (speed > 0) speed = 0;
-    }
+    const int input = IsKeyPressed(gSettings.Up) ? 1 : (IsKeyPressed(gSettings.Down) ? -1 : 0);
+    Ramp(input, ScaleByFrameTime(gSettings.UpDown_Acceleration), gSettings.UpDown, gCamera.verticalSpeed);
 }
 
 // Forward speed never goes negative: going backward is a heading turned round.
