@@ -19,8 +19,8 @@ struct KeySpan {
 };
 
 template <class Key>
-KeySpan FindSpan(const Key* keys, int count, float t) {
-    const int i = FindFirstKeyNotBelow(keys, count, t);
+KeySpan FindSpan(const Key* keys, int count, float t, int& hint) {
+    const int i = hint = FindFirstKeyNotBelowFrom(keys, count, t, hint);
     if (i <= 0 || i >= count) return {i, 0.0f};
     return {i, (t - keys[i - 1].time) / (keys[i].time - keys[i - 1].time)};
 }
@@ -40,7 +40,8 @@ AnimationPlayback::AnimationPlayback(Animation* anim, int trackIndex)
       progress(0.0f),
       lastUpdate(*Host().HostTimeMs),
       duration(0.0f),
-      pose(IdentityPose()) {
+      pose(IdentityPose()),
+      keyHint{0, 0, 0} {
     if (track != nullptr && track->rotationCount > 0) duration = track->rotationKeys[track->rotationCount - 1].time;
 }
 
@@ -66,7 +67,7 @@ void AnimationPlayback::Evaluate() {
 
     if (track->rotationCount > 0) {
         const RotationKey* keys = track->rotationKeys;
-        const auto span = FindSpan(keys, track->rotationCount, t);
+        const auto span = FindSpan(keys, track->rotationCount, t, keyHint[0]);
         if (span.index < track->rotationCount) {
             HostQuat q = keys[span.index].rotation;
             if (span.index > 0)
@@ -77,7 +78,7 @@ void AnimationPlayback::Evaluate() {
 
     if (track->positionCount > 0) {
         const PositionKey* keys = track->positionKeys;
-        const auto span = FindSpan(keys, track->positionCount, t);
+        const auto span = FindSpan(keys, track->positionCount, t, keyHint[1]);
         if (span.index < track->positionCount) {  // after the last key the row keeps its value
             const PositionKey& b = keys[span.index];
             if (span.index == 0) {
@@ -92,7 +93,7 @@ void AnimationPlayback::Evaluate() {
 
     if (track->fovCount > 0) {
         const FovKey* keys = track->fovKeys;
-        const int i = FindFirstKeyNotBelow(keys, track->fovCount, t);
+        const int i = keyHint[2] = FindFirstKeyNotBelowFrom(keys, track->fovCount, t, keyHint[2]);
         if (i < track->fovCount) {  // after the last key the zoom's value stays
             float fov = keys[i].fov;
             if (i > 0) {

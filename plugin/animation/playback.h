@@ -15,6 +15,7 @@ struct AnimationPlayback {
     uint32_t lastUpdate;    // HostTimeMs at the last advance
     float duration;         // time of the last rotation key, 1/30 s
     Matrix pose;            // the track at the current progress
+    int keyHint[3];         // where the last evaluation found its rotation, position and fov keys
 
     // Starts at progress 0, running; the panel pauses it at once. A track
     // without rotation keys gets duration 0 and ends on its first advance.

@@ -38,4 +38,21 @@ TEST(FindFirstKeyNotBelow, PicksTheFirstOfEqualTimes) {
     EXPECT_EQ(FindFirstKeyNotBelow<RotationKey>(nullptr, 0, 1.0f), 0);
 }
 
+// Searching from a hint gives the same key whatever the hint, including hints
+// out of range.
+TEST(FindFirstKeyNotBelowFrom, AgreesWithTheSearchFromTheFirstKeyForEveryHint) {
+    std::vector<FovKey> keys;
+    for (int i = 0; i < 40; ++i) keys.push_back({static_cast<float>(i / 3), 0});  // runs of equal times
+    const float times[] = {-1, 0, 0.5f, 1, 4, 6.5f, 7, 12.9f, 13, 14, NAN};
+    for (int count = 0; count <= static_cast<int>(keys.size()); count += 7) {
+        for (int hint = -2; hint <= count + 2; ++hint) {
+            for (const float t : times) {
+                SCOPED_TRACE(testing::Message() << "count " << count << ", hint " << hint << ", t " << t);
+                EXPECT_EQ(FindFirstKeyNotBelowFrom(keys.data(), count, t, hint),
+                          FirstKeyNotBelowByScan(keys, count, t));
+            }
+        }
+    }
+}
+
 }  // namespace
