@@ -18,11 +18,26 @@ struct KeySpan {
     float fraction;  // of the way from key index-1 to key index
 };
 
+// True when t lies in (time of key i-1, time of key i], as it always does for
+// rising times. Keys out of order (a damaged file) fail it and then key i is
+// taken as it is, never a share that is negative, infinite or not a number.
+template <class Key>
+bool Between(const Key* keys, int i, float t) {
+    return keys[i].time - keys[i - 1].time > 0 && t > keys[i - 1].time && t <= keys[i].time;
+}
+
+// The share of the way from key i-1 to key i at time t.
+template <class Key>
+float ShareBetween(const Key* keys, int i, float t) {
+    if (!Between(keys, i, t)) return 1.0f;
+    return (t - keys[i - 1].time) / (keys[i].time - keys[i - 1].time);
+}
+
 template <class Key>
 KeySpan FindSpan(const Key* keys, int count, float t, int& hint) {
     const int i = hint = FindFirstKeyNotBelowFrom(keys, count, t, hint);
     if (i <= 0 || i >= count) return {i, 0.0f};
-    return {i, (t - keys[i - 1].time) / (keys[i].time - keys[i - 1].time)};
+    return {i, ShareBetween(keys, i, t)};
 }
 
 Matrix IdentityPose() {
@@ -98,7 +113,7 @@ void AnimationPlayback::Evaluate() {
             float fov = keys[i].fov;
             if (i > 0) {
                 const FovKey& a = keys[i - 1];
-                fov = a.fov + (keys[i].fov - a.fov) * (t - a.time) / (keys[i].time - a.time);
+                if (Between(keys, i, t)) fov = a.fov + (keys[i].fov - a.fov) * (t - a.time) / (keys[i].time - a.time);
             }
             *host.HostCameraFovFrom = fov;
             *host.HostCameraFovTo = fov;

@@ -11,14 +11,16 @@ CameraState gCamera;
 
 namespace {
 
-// 180/pi as the host's callers have always written it, not the exact value.
+// 180/pi as the host's callers have always written it, not the exact value,
+// and applied in single precision: a quarter turn from the host then reads as
+// exactly 90 degrees.
 constexpr float kDegreesPerRadian = 57.295776f;
 // pi/180 rounded to single precision, applied in double.
 constexpr double kRadiansPerDegree = 0.01745329238474369;
 
 // sqrt(a^2 + b^2) with the sum rounded to float before the root.
 float Hypot(float a, float b) {
-    const float sum = static_cast<float>(a * a + b * b);
+    const auto sum = static_cast<float>(double{a} * a + double{b} * b);
     return static_cast<float>(std::sqrt(sum));
 }
 

@@ -28,7 +28,8 @@ void UpdateZoom() {
     if (IsKeyPressed(gSettings.ZoomReset)) zoom = kZoomDefault;
 
     const HostTable& host = Host();
-    const auto now = static_cast<int32_t>(*host.HostTimeMs);
+    // The clock read as signed; the sums in 64 bits so they never overflow.
+    const int64_t now = static_cast<int32_t>(*host.HostTimeMs);
     *host.HostCameraFovStartTime = static_cast<float>(now - 500);
     *host.HostCameraFovEndTime = static_cast<float>(now + 1000);
     StoreFovOverride();

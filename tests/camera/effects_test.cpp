@@ -5,6 +5,7 @@
 
 #include "camera/camera_state.h"
 #include "core/crt_rand.h"
+#include "core/driver.h"
 #include "plugin_fixture.h"
 #include "settings/settings.h"
 
@@ -93,6 +94,21 @@ TEST_F(EffectsTest, JiggleTurnsTheViewInItsOwnFrame) {
     }
     EXPECT_GT(largest, 0.005f);
     EXPECT_LT(largest, 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+// Near 2^31 ms (24.8 days) the clock read as signed is about to turn
+// negative; the start and end times must still be the plain sums.
+TEST_F(EffectsTest, FieldOfViewTimesNearTheSignedClockLimit) {
+    const HostTable& h = hostsim::Table();
+    *h.HostTimeMs = 0x7FFFFE00u - 20;
+    gDriver.lastTimeMs = *h.HostTimeMs;
+    Frame(20);
+    EXPECT_EQ(*h.HostCameraFovStartTime, static_cast<float>(0x7FFFFE00 - 500));
+    EXPECT_EQ(*h.HostCameraFovEndTime, static_cast<float>(int64_t{0x7FFFFE00} + 1000));
 }
 
 }  // namespace

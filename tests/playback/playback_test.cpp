@@ -182,3 +182,22 @@ TEST_F(PlaybackTest, TracksWithoutRotationKeysOrWithBadProgressEndSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key times that fall (a damaged file: the loader reads them as they stand)
+// never give the host a pose or a field of view that is not a number.
+TEST_F(PlaybackTest, KeysOutOfOrderStayFinite) {
+    Play({{0, kIdentity}, {40, kQuarterLeft}, {40, kIdentity}, {10, kQuarterLeft}, {60, kIdentity}},
+         {{0, 0, 0, 0}, {50, 1, 1, 1}, {20, 2, 2, 2}, {20, 3, 3, 3}},
+         {{30, 60}, {30, 90}, {5, 20}, {60, 70}});
+    for (int step = 0; step <= 60; ++step) {
+        gPlayback->progress = step / 60.0f;
+        gPlayback->Evaluate();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) ASSERT_TRUE(std::isfinite(gPlayback->pose.At(r, c))) << step;
+        ASSERT_TRUE(std::isfinite(*hostsim::Table().HostCameraFovFrom)) << step;
+    }
+}
+
+}  // namespace
