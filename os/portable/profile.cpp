@@ -160,12 +160,16 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
     const std::lock_guard<std::mutex> lock(portable::gWriteMutex);
     const std::string target = portable::ResolveSymlink(portable::MapToLocal(path));
+    const std::optional<mode_t> mode = portable::ExistingMode(target);
+    // A read-only file stays as it is, as on Windows (also for root, whom the
+    // file system would let through).
+    if (mode && (*mode & 0222) == 0) return false;
     std::string content;
     // A file we cannot read is never overwritten: its settings would be lost.
     if (portable::ReadWholeFile(target, content) == portable::ReadOutcome::kFailed) return false;
     portable::ProfileText profile = portable::SplitProfile(content);
     portable::SetProfileValue(profile, section, key, value);
-    return portable::ReplaceFileAtomically(target, portable::JoinProfile(profile), portable::ExistingMode(target));
+    return portable::ReplaceFileAtomically(target, portable::JoinProfile(profile), mode);
 }
 
 }  // namespace os

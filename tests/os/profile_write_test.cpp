@@ -125,4 +125,13 @@ TEST_F(ProfileWriteTest, KeepsPermissionsAndSymlinks) {
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A file the user made read-only is refused, as Windows refuses it.
+TEST_F(ProfileWriteTest, ReadOnlyFileIsNotChanged) {
+    WriteText("s.ini", "[A]\nx=1\n");
+    ASSERT_EQ(chmod(LocalPath("s.ini").c_str(), 0444), 0);
+    EXPECT_FALSE(os::WritePrivateProfileStringA("A", "x", "2", WinPath("s.ini").c_str()));
+    EXPECT_EQ(ReadText("s.ini"), "[A]\nx=1\n");
+    EXPECT_EQ(FolderEntries(), std::set<std::string>{"s.ini"});
+}
+
 }  // namespace

@@ -255,6 +255,26 @@ TEST_F(PxrTest, FailsWithOneLineForBadUseAndUnreadableFiles) {
     ExpectOneLineError(Pxr("info " + Quoted(truncated)), "cut.pxr: offset 100: file ends inside rotation key 3");
 }
 
+// Output goes where it is asked for or the command fails: a full disk is an
+// error, and build never writes through or over a file of the user's.
+TEST_F(PxrTest, WritesAllOrFails) {
+    const std::string dumpToFullDisk = Quoted(PXR_EXECUTABLE) + " dump " + Quoted(PX_DEMO_ANIMATION) +
+                                       " >/dev/full 2>" + Quoted(folder_.path() / "stderr");
+    const int status = std::system(dumpToFullDisk.c_str());
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(folder_.path() / "stderr"), "pxr: cannot write to standard output\n");
+
+    const auto precious = folder_.Write("precious.txt", "keep");
+    std::filesystem::create_symlink(precious, folder_.path() / "out.pxr.tmp");
+    const auto json = folder_.Write("in.json", Pxr("dump " + Quoted(PX_DEMO_ANIMATION)).out);
+    EXPECT_EQ(Pxr("build " + Quoted(json) + " -o " + Quoted(folder_.path() / "out.pxr")).status, 0);
+    EXPECT_EQ(ReadFileBytes(precious), "keep");
+    EXPECT_EQ(ReadFileBytes(folder_.path() / "out.pxr"), ReadFileBytes(PX_DEMO_ANIMATION));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.path())) ++entries;
+    EXPECT_EQ(entries, 6);  // stdout, stderr, precious.txt, its link, in.json, out.pxr: nothing left over
+}
+
 TEST_F(PxrTest, InfoShowsDurationsAndKeyRanges) {
     const Outcome outcome = Pxr("info " + Quoted(PX_DEMO_ANIMATION));
     EXPECT_EQ(outcome.status, 0) << outcome.err;

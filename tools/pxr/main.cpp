@@ -2,6 +2,9 @@
 // animation authors.
 
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -35,21 +38,37 @@ std::string ReadWholeFile(const std::string& path) {
     }
 }
 
-// Written beside the target and renamed over it, so that a failed build never
-// leaves half a file behind.
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw Failure{path + ": cannot write: " + std::strerror(errno)};
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw Failure{path + ": cannot write: " + std::strerror(errno)};
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw Failure{path + ": cannot write: " + error.message()};
+    return true;
+}
+
+// Written to a new file of its own beside the target (never an existing file,
+// never through a link), flushed to disk and renamed over the target, so that
+// a failed build leaves neither half a file nor a stray temporary one.
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw Failure{path + ": cannot write: " + std::strerror(errno)};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);  // as an ordinary new file would be
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        throw Failure{path + ": cannot write: " + std::strerror(written ? errno : writeError)};
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temporary.c_str());
+        throw Failure{path + ": cannot write: " + std::strerror(renameError)};
     }
 }
 
@@ -192,10 +211,18 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (info->parsed()) return Info(input);
-        if (dump->parsed()) return Dump(input);
-        if (build->parsed()) return Build(input, output);
-        return Validate(input);
+        int status = 0;
+        if (info->parsed())
+            status = Info(input);
+        else if (dump->parsed())
+            status = Dump(input);
+        else if (build->parsed())
+            status = Build(input, output);
+        else
+            status = Validate(input);
+        // A full disk must not pass for a finished dump.
+        if (!std::cout.flush()) throw Failure{"cannot write to standard output"};
+        return status;
     } catch (const Failure& failure) {
         std::cerr << "pxr: " << failure.message << "\n";
         return 1;
