@@ -11,6 +11,10 @@ int FindFirstKeyNotBelow(const Key* keys, int count, float t) {
     int undecided = count;  // keys from `first` on not yet known to be below t
     while (undecided > 0) {
         const int half = undecided / 2;
+        // Both keys the next step may look at, fetched while this one is
+        // compared: on a long track each step is otherwise a wait for memory.
+        __builtin_prefetch(&keys[first + half / 2]);
+        __builtin_prefetch(&keys[first + half + 1 + (undecided - half - 1) / 2]);
         if (keys[first + half].time < t) {
             first += half + 1;
             undecided -= half + 1;
@@ -21,32 +25,17 @@ int FindFirstKeyNotBelow(const Key* keys, int count, float t) {
     return first;
 }
 
-// The same key, searched outward from `hint` (the answer of the last search)
-// before bisecting: a playback moves a little each frame, so the answer is
-// usually at the hint or next to it and the search touches a few keys instead
-// of log2(count) cold ones. Any hint is safe; a wrong one only costs time.
+// The same key, tried first at `hint` (the answer of the last search) and the
+// key after it: a playback moves a little each frame, so the answer is almost
+// always one of those two and found without touching the rest of the track.
+// Any other time, a jump of the slider say, goes to the binary search.
 template <class Key>
 int FindFirstKeyNotBelowFrom(const Key* keys, int count, float t, int hint) {
-    if (count <= 0) return 0;
-    if (hint < 0 || hint > count) hint = 0;
-    if (hint < count && keys[hint].time < t) {
-        // The answer lies after the hint: gallop forward.
-        int lo = hint + 1, hi = lo, step = 1;
-        while (hi < count && keys[hi].time < t) {
-            lo = hi + 1;
-            hi = lo + step;
-            step *= 2;
-        }
-        if (hi > count) hi = count;
-        return lo + FindFirstKeyNotBelow(keys + lo, hi - lo, t);
+    for (int i = hint; i <= hint + 1; ++i) {
+        if (i < 0 || i > count) continue;
+        const bool allBefore = i == 0 || keys[i - 1].time < t;
+        const bool notBelow = i == count || !(keys[i].time < t);
+        if (allBefore && notBelow) return i;
     }
-    // The answer is the hint or lies before it: gallop backward.
-    int hi = hint, step = 1;
-    for (;;) {
-        const int lo = hi - step;
-        if (lo <= 0) return FindFirstKeyNotBelow(keys, hi, t);
-        if (keys[lo].time < t) return lo + 1 + FindFirstKeyNotBelow(keys + lo + 1, hi - lo - 1, t);
-        hi = lo;
-        step *= 2;
-    }
+    return FindFirstKeyNotBelow(keys, count, t);
 }
