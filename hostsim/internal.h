@@ -59,15 +59,6 @@ HostCode& Code();
 // Memory from the low arena (below 4 GiB); freed all at once by NewHost.
 void* ArenaAlloc(size_t bytes);
 
-// Per-character motion that the world applies each frame.
-struct CharacterMotion {
-    bool valid;
-    float speed;     // units per second along its forward direction
-    float turnRate;  // degrees per second
-};
-CharacterMotion& Motion(int slot);
-bool WorldMoves();
-
 void ResetWorld(const HostConfig& config);
 void StepWorld(uint32_t ms);
 void ResetTextures();

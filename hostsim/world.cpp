@@ -11,6 +11,13 @@ namespace {
 
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
+// Per-character motion that the world applies each frame.
+struct CharacterMotion {
+    bool valid;
+    float speed;     // units per second along its forward direction
+    float turnRate;  // degrees per second
+};
+
 CharacterMotion gMotion[kCharacterSlots];
 bool gWorldMoves = true;
 
@@ -52,9 +59,6 @@ void WalkCharacter(int slot, uint32_t ms) {
 }
 
 }  // namespace
-
-CharacterMotion& Motion(int slot) { return gMotion[slot]; }
-bool WorldMoves() { return gWorldMoves; }
 
 void ResetWorld(const HostConfig& config) {
     gWorldMoves = config.worldMoves;

@@ -1,7 +1,5 @@
 #include "core/driver.h"
 
-#include <cstring>
-
 #include "animation/animation.h"
 #include "animation/playback.h"
 #include "camera/attachment.h"
@@ -12,6 +10,7 @@
 #include "common/host_table.h"
 #include "core/hook_library.h"
 #include "core/host_code.h"
+#include "core/paths.h"
 #include "os/win32.h"
 #include "panels/panel_state.h"
 #include "settings/keys.h"
@@ -29,18 +28,6 @@ constexpr uint16_t kAltKey = 18;
 void TakeCurrentDirectory(char* buffer, uint32_t size) {
     const uint32_t length = os::GetCurrentDirectoryA(size, buffer);
     if (length == 0 || length >= size) buffer[0] = '\0';
-}
-
-// Appends suffix to the directory in buffer; empties the buffer when the whole
-// path would not fit.
-void AppendOrEmpty(char* buffer, size_t size, const char* suffix) {
-    const size_t used = std::strlen(buffer);
-    const size_t more = std::strlen(suffix);
-    if (used == 0 || used + more >= size) {
-        buffer[0] = '\0';
-        return;
-    }
-    std::memcpy(buffer + used, suffix, more + 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -139,7 +126,7 @@ void FrameCallback() {
 
 void ResetCallback() {
     TakeCurrentDirectory(gAnimationFolder, kAnimationFolderSize);
-    AppendOrEmpty(gAnimationFolder, kAnimationFolderSize, "\\CLEO\\Pelorix\\");
+    JoinPath(gAnimationFolder, kAnimationFolderSize, gAnimationFolder, "\\CLEO\\Pelorix\\");
     gDriver.initDone = false;
     gDriver.active = false;
     gPanels.animationWindowState = 1;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 #include "core/driver.h"
+#include "core/paths.h"
 #include "os/win32.h"
 
 Settings gSettings;
@@ -78,15 +78,7 @@ constexpr int kFloatReadSize = 20;
 // The game directory followed by the file's name; false (and an empty path)
 // when the whole path does not fit.
 bool BuildSettingsPath() {
-    static const char kSuffix[] = "\\CLEO\\Pelorix.cfg";
-    const size_t dirLength = std::strlen(gGameDirectory);
-    if (dirLength == 0 || dirLength + sizeof kSuffix > sizeof gSettingsPath) {
-        gSettingsPath[0] = '\0';
-        return false;
-    }
-    std::memcpy(gSettingsPath, gGameDirectory, dirLength);
-    std::memcpy(gSettingsPath + dirLength, kSuffix, sizeof kSuffix);
-    return true;
+    return JoinPath(gSettingsPath, sizeof gSettingsPath, gGameDirectory, "\\CLEO\\Pelorix.cfg");
 }
 
 void ReadKey(const SettingKey& k) {
