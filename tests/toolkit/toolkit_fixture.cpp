@@ -11,6 +11,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::function<void()> gFrameBody;
+std::vector<std::string> gTextureNames;
 
 void FrameCallback() {
     if (gFrameBody) gFrameBody();
@@ -66,6 +67,22 @@ std::vector<DrawCommand> ToolkitTest::Queued() const {
     const DrawQueueRoot& root = *hostsim::Table().DrawQueue;
     const DrawCommand* commands = root.commands.As<DrawCommand>();
     return {commands, commands + root.count};
+}
+
+TextureNames::TextureNames(std::vector<std::string> names) : real_(hostsim::Table().HostTextureFind) {
+    gTextureNames = std::move(names);
+    const_cast<HostTable&>(hostsim::Table()).HostTextureFind = [](HostTxd*, const char* name) { return Of(name); };
+}
+
+TextureNames::~TextureNames() {
+    const_cast<HostTable&>(hostsim::Table()).HostTextureFind = real_;
+    gTextureNames.clear();
+}
+
+HostTexture* TextureNames::Of(const std::string& name) {
+    for (size_t i = 0; i < gTextureNames.size(); ++i)
+        if (gTextureNames[i] == name) return reinterpret_cast<HostTexture*>(uintptr_t{0x100} * (i + 1));
+    return nullptr;
 }
 
 GUIFont MakeFont(int width, int spaceWidth, HostTexture* texture) {

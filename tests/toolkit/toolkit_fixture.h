@@ -44,6 +44,19 @@ protected:
     std::vector<DrawCommand> Queued() const;
 };
 
+// While it lives, the host's texture lookup answers each of these names with
+// an address of its own (null for any other name), whatever the dictionary:
+// which texture a quad was queued with shows in the DrawQueue.
+class TextureNames {
+public:
+    explicit TextureNames(std::vector<std::string> names);
+    ~TextureNames();
+    static HostTexture* Of(const std::string& name);
+
+private:
+    HostTextureFindFn real_;
+};
+
 // A font record with every width set to `width` and the space to `spaceWidth`.
 GUIFont MakeFont(int width, int spaceWidth, HostTexture* texture = nullptr);
 

@@ -58,25 +58,31 @@ protected:
 };
 
 struct Piece {
-    bool textured;
+    const char* texture;
     float left, top, right, bottom, uLeft, uRight;
 };
 
 TEST_F(WindowTest, FrameIsNineQuadsAroundTheClientArea) {
+    const TextureNames textures({"window_up_bar", "window_down_bar", "window_side_bar"});
     auto window = MakeWindow(100, 200, 300, 150);
     const auto& drawn = RunFrame([&] { window->Render(); });
     ASSERT_EQ(drawn.size(), 9u);
     // X 100, Y 200, W 300, H 150, title bar 50, frame 8 on a 1024 x 1024 screen.
     const Piece pieces[9] = {
-        {false, 100, 200, 400, 350, 0, 0},       {true, 92, 150, 100, 200, 0, 0.25f},
-        {true, 100, 150, 400, 200, 0.25f, 0.75f}, {true, 400, 150, 408, 200, 0.75f, 1},
-        {true, 92, 200, 100, 350, 0, 0.5f},       {true, 400, 200, 408, 350, 0.5f, 0},
-        {true, 92, 350, 100, 358, 0, 0.25f},      {true, 100, 350, 400, 358, 0.25f, 0.75f},
-        {true, 400, 350, 408, 358, 0.75f, 1},
+        {nullptr, 100, 200, 400, 350, 0, 0},
+        {"window_up_bar", 92, 150, 100, 200, 0, 0.25f},
+        {"window_up_bar", 100, 150, 400, 200, 0.25f, 0.75f},
+        {"window_up_bar", 400, 150, 408, 200, 0.75f, 1},
+        {"window_side_bar", 92, 200, 100, 350, 0, 0.5f},
+        {"window_side_bar", 400, 200, 408, 350, 0.5f, 0},
+        {"window_down_bar", 92, 350, 100, 358, 0, 0.25f},
+        {"window_down_bar", 100, 350, 400, 358, 0.25f, 0.75f},
+        {"window_down_bar", 400, 350, 408, 358, 0.75f, 1},
     };
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(testing::Message() << "quad " << i + 1);
         const Piece& p = pieces[i];
+        const bool textured = p.texture != nullptr;
         const DrawVertex* v = drawn[i].vertices;
         // Quad 6 is mirrored: it starts at its top-right corner and runs anticlockwise.
         const bool mirrored = i == 5;
@@ -88,12 +94,12 @@ TEST_F(WindowTest, FrameIsNineQuadsAroundTheClientArea) {
             const int corner = mirrored ? (k == 0 ? 1 : k == 1 ? 0 : k == 2 ? 3 : 2) : k;
             EXPECT_FLOAT_EQ(v[k].x, xs[corner]) << "vertex " << k + 1;
             EXPECT_FLOAT_EQ(v[k].y, ys[corner]) << "vertex " << k + 1;
-            EXPECT_EQ(v[k].u, p.textured ? us[corner] : 0) << "vertex " << k + 1;
-            EXPECT_EQ(v[k].v, p.textured ? vs[corner] : 0) << "vertex " << k + 1;
-            EXPECT_EQ(Colour(v[k]), p.textured ? (std::vector<int>{255, 255, 255, 255})
+            EXPECT_EQ(v[k].u, textured ? us[corner] : 0) << "vertex " << k + 1;
+            EXPECT_EQ(v[k].v, textured ? vs[corner] : 0) << "vertex " << k + 1;
+            EXPECT_EQ(Colour(v[k]), textured ? (std::vector<int>{255, 255, 255, 255})
                                                : (std::vector<int>{0, 0, 0, 255}));
         }
-        EXPECT_TRUE(drawn[i].texture.IsNull());  // no dictionary: every lookup is null
+        EXPECT_EQ(drawn[i].texture.As<HostTexture>(), textured ? TextureNames::Of(p.texture) : nullptr);
     }
 }
 
@@ -211,26 +217,30 @@ TEST_F(WindowTest, ElementsAreCalledInChainOrderWithAbsolutePositions) {
     SetScreen(1280, 1024);
     std::vector<std::string> log;
     auto window = MakeWindow(100, 200, 300, 150);
-    ProbeElement first("first", &log), second("second", &log);
+    ProbeElement first("first", &log), second("second", &log), third("third", &log);
     first.x = 40;
     first.y = 10;
     window->AddElement(&first);
     window->AddElement(&second);
+    window->AddElement(&third);
     EXPECT_EQ(window->firstElement, &first);
+    EXPECT_EQ(first.prev, nullptr);
     EXPECT_EQ(first.next, &second);
     EXPECT_EQ(second.prev, &first);
-    EXPECT_EQ(second.next, nullptr);
-    EXPECT_EQ(first.parent, window.get());
-    EXPECT_EQ(second.parent, window.get());
-    EXPECT_EQ(first.GetLastElement(), &second);
-    EXPECT_EQ(second.GetLastElement(), &second);
+    EXPECT_EQ(second.next, &third);
+    EXPECT_EQ(third.prev, &second);
+    EXPECT_EQ(third.next, nullptr);
+    for (const GUIElement* e : {&first, &second, &third}) EXPECT_EQ(e->parent, window.get());
+    EXPECT_EQ(first.GetLastElement(), &third);
+    EXPECT_EQ(third.GetLastElement(), &third);
 
     const auto& drawn = RunFrame([&] {
         window->Process();
         window->Render();
     });
     EXPECT_EQ(drawn.size(), 9u);
-    EXPECT_EQ(log, (std::vector<std::string>{"Process first", "Process second", "Render first", "Render second"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Process first", "Process second", "Process third", "Render first",
+                                             "Render second", "Render third"}));
     EXPECT_FLOAT_EQ(first.processAt.x, 132);  // 100 + 40 height units as x units
     EXPECT_FLOAT_EQ(first.processAt.y, 210);
     EXPECT_FLOAT_EQ(first.renderAt.x, 132);
