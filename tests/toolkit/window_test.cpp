@@ -45,6 +45,14 @@ protected:
         return std::make_unique<GUIWindow>(&gui_, &position, &size, reinterpret_cast<const unsigned char*>(title),
                                            align);
     }
+    // A probe in storage of the fixture's: destroying the window destroys the
+    // element, and the storage outlives both.
+    ProbeElement& AddProbe(GUIWindow& window, const char* name, std::vector<std::string>* log) {
+        storage_.push_back(std::make_unique<ProbeStorage>());
+        auto* probe = new (storage_.back()->bytes) ProbeElement(name, log);
+        window.AddElement(probe);
+        return *probe;
+    }
     // One frame: the button as given, the cursor at (cx, cy), then Process.
     void Click(GUIWindow& window, float cx, float cy, bool held) {
         hostsim::SetMouseButton(0, held);
@@ -52,6 +60,10 @@ protected:
         mouse_.y = cy;
         RunFrame([&] { window.Process(); });
     }
+    struct ProbeStorage {
+        alignas(ProbeElement) unsigned char bytes[sizeof(ProbeElement)];
+    };
+    std::vector<std::unique_ptr<ProbeStorage>> storage_;
     GUIMouse mouse_;
     GUIFont font_ = MakeFont(16, 8);
     GUIStruct gui_{};
@@ -217,12 +229,11 @@ TEST_F(WindowTest, ElementsAreCalledInChainOrderWithAbsolutePositions) {
     SetScreen(1280, 1024);
     std::vector<std::string> log;
     auto window = MakeWindow(100, 200, 300, 150);
-    ProbeElement first("first", &log), second("second", &log), third("third", &log);
+    ProbeElement& first = AddProbe(*window, "first", &log);
     first.x = 40;
     first.y = 10;
-    window->AddElement(&first);
-    window->AddElement(&second);
-    window->AddElement(&third);
+    ProbeElement& second = AddProbe(*window, "second", &log);
+    ProbeElement& third = AddProbe(*window, "third", &log);
     EXPECT_EQ(window->firstElement, &first);
     EXPECT_EQ(first.prev, nullptr);
     EXPECT_EQ(first.next, &second);
@@ -253,8 +264,7 @@ TEST_F(WindowTest, ElementsAreCalledInChainOrderWithAbsolutePositions) {
 TEST_F(WindowTest, PressThatStartsADragReachesTheElementsAtTheNewPosition) {
     std::vector<std::string> log;
     auto window = MakeWindow(100, 200, 300, 150);
-    ProbeElement probe("probe", &log);
-    window->AddElement(&probe);
+    ProbeElement& probe = AddProbe(*window, "probe", &log);
     Click(*window, 200, 170, true);
     EXPECT_EQ(log, (std::vector<std::string>{"Process probe"}));
     Click(*window, 210, 160, true);
@@ -265,8 +275,7 @@ TEST_F(WindowTest, PressThatStartsADragReachesTheElementsAtTheNewPosition) {
 TEST_F(WindowTest, HiddenWindowDoesNothingAndInactiveWindowOnlyDraws) {
     std::vector<std::string> log;
     auto window = MakeWindow(100, 200, 300, 150);
-    ProbeElement probe("probe", &log);
-    window->AddElement(&probe);
+    AddProbe(*window, "probe", &log);
 
     window->SetRenderState(false);
     auto frame = [&] {
@@ -297,15 +306,13 @@ TEST_F(WindowTest, HiddenWindowDoesNothingAndInactiveWindowOnlyDraws) {
 
 TEST_F(WindowTest, DestructorDestroysTheElementsInChainOrderKeepingTheirStorage) {
     std::vector<std::string> log;
-    alignas(ProbeElement) unsigned char storage[2][sizeof(ProbeElement)];
-    auto* a = new (storage[0]) ProbeElement("a", &log);
-    auto* b = new (storage[1]) ProbeElement("b", &log);
     {
         auto window = MakeWindow(100, 200, 300, 150, "Title");
-        window->AddElement(a);
-        window->AddElement(b);
+        AddProbe(*window, "a", &log);
+        AddProbe(*window, "b", &log);
     }
     EXPECT_EQ(log, (std::vector<std::string>{"~a", "~b"}));
+    ASSERT_EQ(storage_.size(), 2u);  // still ours to free
 }
 
 TEST(ElementTest, BaseElementIsUnlinkedAndDoesNothing) {
