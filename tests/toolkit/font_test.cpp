@@ -152,23 +152,28 @@ TEST_F(FontTest, StandardFontCopiesTheHostsWidthTable) {
     UnloadFont(other);
 }
 
-TEST(FontPathTest, GameDirectoryTooLongForTheDictionaryPathLoadsNoDictionary) {
-    hostsim::NewHost();
-    FontFolder folder;
-    // Deep enough for the 512-byte metrics path, too deep for the 256-byte dictionary path.
-    std::filesystem::path deep = folder.Path();
-    while (deep.string().size() < 300) deep /= "level-of-the-game-directory";
-    std::filesystem::create_directories(deep / "DATA" / "FONTS");
-    std::filesystem::current_path(deep);
-    TakeGameDirectory();
-    {
+TEST(FontPathTest, PathsThatDoNotFitAreNotCutButNotUsed) {
+    const struct {
+        size_t depth;
+        int fixedWidth;  // the metrics path holds 512 characters, the game directory 500
+    } cases[] = {{300, 5}, {520, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        hostsim::NewHost();
+        FontFolder folder;
+        std::filesystem::path deep = folder.Path();
+        while (deep.string().size() < c.depth) deep /= "level-of-the-game-directory";
+        std::filesystem::create_directories(deep / "DATA" / "FONTS");
         std::ofstream(deep / "DATA" / "FONTS" / "deep.DAT") << "[UNPROP]\n5\n";
+        std::filesystem::current_path(deep);
+        TakeGameDirectory();
+        GUIFont* font = LoadFont("deep");
+        EXPECT_EQ(font->metrics.fixedWidth, c.fixedWidth);
+        // The dictionary path holds 256: no cut path is tried.
+        EXPECT_EQ(hostsim::Table().HostTxdFindSlot("deep"), -1);
+        EXPECT_EQ(font->texture, nullptr);
+        UnloadFont(font);
     }
-    GUIFont* font = LoadFont("deep");
-    EXPECT_EQ(font->metrics.fixedWidth, 5);
-    EXPECT_EQ(hostsim::Table().HostTxdFindSlot("deep"), -1);  // no cut path was tried
-    EXPECT_EQ(font->texture, nullptr);
-    UnloadFont(font);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(LoadedToolkit, GameDirectoryIsTakenWhenTheLibraryLoads) {
     EXPECT_EQ(font->metrics.fixedWidth, 7);
     unload(font);
     // Internals are not reachable by name.
-    EXPECT_EQ(dlsym(library, "_Z13GameDirectoryv"), nullptr);
+    EXPECT_EQ(dlsym(library, "_Z17TakeGameDirectoryv"), nullptr);
     EXPECT_EQ(dlsym(library, "_Z14AddDrawCommandPK10DrawVertexiiPKviiii"), nullptr);
 
     dlclose(library);

@@ -37,7 +37,7 @@ void LoadOwnFont(GUIFont& font, const char* name) {
         ReadFontMetrics(&font.metrics, metricsPath);
 
     char dictionaryPath[kDictionaryPathSize];
-    if (!JoinText(dictionaryPath, sizeof dictionaryPath, {GameDirectory(), kFontFolder, name, ".TXD"})) return;
+    if (!JoinGamePath(dictionaryPath, sizeof dictionaryPath, {kFontFolder, name, ".TXD"})) return;
     const HostTable& host = Host();
     const int slot = LoadTxdSlot(name, dictionaryPath);
     font.texture = host.HostTextureFind(host.HostTxdGet(slot), kGlyphTexture);

@@ -8,7 +8,6 @@
 #include "brisel/brisel.h"
 #include "os/win32.h"
 #include "toolkit/core/game_directory.h"
-#include "toolkit/core/join_text.h"
 #include "toolkit/core/shared_text.h"
 
 namespace {
@@ -79,7 +78,7 @@ void ReadSingleValue(std::FILE* file, char* line, int8_t& target) {
 
 void ReadFontMetrics(GUIFontMetrics* metrics, const char* relativePath) {
     char path[kMetricsPathSize];
-    if (!JoinText(path, sizeof path, {GameDirectory(), relativePath})) return;
+    if (!JoinGamePath(path, sizeof path, {relativePath})) return;
     std::FILE* file = os::OpenFile(path, "rb");
     if (file == nullptr) return;
 

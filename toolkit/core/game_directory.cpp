@@ -1,6 +1,9 @@
 #include "toolkit/core/game_directory.h"
 
+#include <cstring>
+
 #include "os/win32.h"
+#include "toolkit/core/join_text.h"
 
 namespace {
 
@@ -15,4 +18,12 @@ void TakeGameDirectory() {
     if (length == 0 || length >= kGameDirectorySize) gGameDirectory[0] = '\0';
 }
 
-const char* GameDirectory() { return gGameDirectory; }
+bool JoinGamePath(char* out, size_t outSize, std::initializer_list<const char*> parts) {
+    out[0] = '\0';
+    const size_t length = std::strlen(gGameDirectory);
+    if (length == 0 || length >= outSize) return false;
+    std::memcpy(out, gGameDirectory, length);
+    if (JoinText(out + length, outSize - length, parts)) return true;
+    out[0] = '\0';
+    return false;
+}

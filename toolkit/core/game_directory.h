@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
 inline constexpr size_t kGameDirectorySize = 500;
 
@@ -10,5 +11,7 @@ inline constexpr size_t kGameDirectorySize = 500;
 // when it is loaded; in-process tests again after changing directory.
 void TakeGameDirectory();
 
-// The game directory, without a trailing separator; empty when it could not be read.
-const char* GameDirectory();
+// out = the game directory + parts. False, with out emptied, when there is no
+// game directory (a path from the drive's root would name someone else's file)
+// or the path does not fit in outSize characters.
+bool JoinGamePath(char* out, size_t outSize, std::initializer_list<const char*> parts);
