@@ -159,6 +159,44 @@ TEST_F(AttachmentTest, NoValidCharacterLeftKeepsFollowingTheSameOne) {
     EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(0));
 }
 
+// The followed character's matrix disappears and no other character can be
+// followed: the camera stays where it was in the world, unattached, and flies
+// on from there.
+TEST_F(AttachmentTest, CharacterWithoutAMatrixLeftAloneKeepsTheCameraInPlace) {
+    const struct {
+        const char* what;
+        void (*vanish)();
+    } cases[] = {
+        {"slot emptied", [] { hostsim::RemoveCharacter(0); }},
+        {"matrix gone, still valid and followable", [] { hostsim::Character(0)->matrix = HostAddr{}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();  // a fresh host and camera for each case
+        gCamera.angles[1] = 25;  // a roll, which reading the host's pose back would not give
+        for (int slot = 1; slot < hostsim::kCharacterSlots; ++slot) hostsim::RemoveCharacter(slot);
+        AttachToPlayer();
+        hostsim::PlaceCharacter(0, {100, 50, 10}, 40);  // the camera swings round with it
+        Frame(20);
+        const Matrix before = HostPose();
+        c.vanish();
+        Frame(20);
+        EXPECT_TRUE(gCamera.attachedCharacter.IsNull());
+        EXPECT_TRUE(MatricesNear(HostPose(), before, 1e-3f));
+        EXPECT_EQ(gCamera.angles[1], 25.0f);
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(gCamera.position[axis], before.At(3, axis), 1e-3);
+        Frame(20);
+        EXPECT_TRUE(MatricesNear(HostPose(), before, 1e-3f));
+    }
+}
+
+TEST_F(AttachmentTest, CharacterWithoutAMatrixGivesWayToTheNextValidOne) {
+    AttachToPlayer();
+    hostsim::Character(0)->matrix = HostAddr{};  // still valid and followable
+    Frame(20);
+    EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(1));
+}
+
 TEST_F(AttachmentTest, NoPlayerNothingToAttachTo) {
     hostsim::SetPlayer(-1);
     const float x = gCamera.position[0];
