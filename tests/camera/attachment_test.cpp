@@ -3,6 +3,7 @@
 
 #include "camera/attachment.h"
 #include "camera/camera_state.h"
+#include "core/crt_rand.h"
 #include "plugin_fixture.h"
 #include "settings/settings.h"
 
@@ -126,6 +127,32 @@ TEST_F(AttachmentTest, StepsThroughValidCharactersAndWraps) {
     EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(0));
     SelectPreviousCharacter();
     EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(9));
+}
+
+// A slot the host calls invalid is skipped even while it still has a matrix.
+TEST_F(AttachmentTest, StepsOverSlotsTheHostCallsInvalid) {
+    hostsim::SetCharacterValid(1, false);
+    AttachToPlayer();
+    SelectNextCharacter();
+    EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(2));
+    SelectPreviousCharacter();
+    EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(0));
+}
+
+// Shake runs after attachment, so its offset is not overwritten by the
+// character's pose. From the unseeded runtime's state the three draws are 41,
+// 18467 and 6334, each giving (r * 2 / 32767 - 1) * Shake / 100.
+TEST_F(AttachmentTest, ShakeStaysOnWhileACharacterIsFollowed) {
+    AttachToPlayer();
+    Frame(20);
+    const Vector3 still = HostPose().Row(3);
+    gSettings.Shake = 50;
+    SetCrtRandState(1);
+    Frame(20);
+    const double draws[3] = {41, 18467, 6334};
+    const Vector3 shaken = HostPose().Row(3);
+    const float got[3] = {shaken.x - still.x, shaken.y - still.y, shaken.z - still.z};
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(got[axis], (draws[axis] * 2 / 32767 - 1) * 0.5, 2e-5) << axis;
 }
 
 TEST_F(AttachmentTest, WithOneValidCharacterTheButtonsKeepIt) {
