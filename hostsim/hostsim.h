@@ -82,6 +82,9 @@ void PlaceCharacter(int slot, Vector3 position, float yawDeg);
 // Empties a slot: not valid, not followable, no matrix.
 void RemoveCharacter(int slot);
 void SetFollowable(int slot, bool followable);
+// Whether HostIsCharacterValid accepts the slot; its record, matrix and
+// followable word stay as they are.
+void SetCharacterValid(int slot, bool valid);
 // Walking speed (units per second) and turn rate (degrees per second).
 void SetCharacterMotion(int slot, float speed, float turnRate);
 void SetPlayer(int slot);  // -1: no player
