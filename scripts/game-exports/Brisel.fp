@@ -49,3 +49,10 @@ typeinfo for GUIElement
 typeinfo for GUIWindow
 vtable for GUIElement
 vtable for GUIWindow
+GUIButton::GUIButton(GUIStruct*, float, float, float, float, char const*, float, char const*, float, void*, void (*)(GUIButton*, void*))
+GUIButton::~GUIButton()
+GUIButton::SetText(char const*)
+GUIButton::Process()
+GUIButton::Render()
+typeinfo for GUIButton
+vtable for GUIButton
