@@ -56,3 +56,19 @@ GUIButton::Process()
 GUIButton::Render()
 typeinfo for GUIButton
 vtable for GUIButton
+GUITextField::GUITextField(GUIStruct*, RwV2D*, RwV2D*, char const*, int, int)
+GUITextField::GUITextField(GUIStruct*, float, float, float, float, char const*, int, int)
+GUITextField::~GUITextField()
+GUITextField::AddSymbol(char)
+GUITextField::RemoveSymbol()
+GUITextField::ProcessTextInput()
+GUITextField::ProcessIntInput()
+GUITextField::GetText()
+GUITextField::GetText(char*)
+GUITextField::SetText(char const*)
+GUITextField::GetFloat()
+GUITextField::IsEmpty()
+GUITextField::Process()
+GUITextField::Render()
+typeinfo for GUITextField
+vtable for GUITextField
