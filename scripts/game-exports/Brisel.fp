@@ -72,3 +72,10 @@ GUITextField::Process()
 GUITextField::Render()
 typeinfo for GUITextField
 vtable for GUITextField
+GUISlider::GUISlider(GUIStruct*, char const*, float, float, float, float, float, float*)
+GUISlider::~GUISlider()
+GUISlider::SetValue(float)
+GUISlider::Process()
+GUISlider::Render()
+typeinfo for GUISlider
+vtable for GUISlider
