@@ -79,3 +79,12 @@ GUISlider::Process()
 GUISlider::Render()
 typeinfo for GUISlider
 vtable for GUISlider
+GUIList::GUIList(GUIStruct*, RwV2D*, float, float, float, char const* const*, int)
+GUIList::~GUIList()
+GUIList::AddRow(char const*)
+GUIList::RemoveRow(int)
+GUIList::Reset()
+GUIList::Process()
+GUIList::Render()
+typeinfo for GUIList
+vtable for GUIList
