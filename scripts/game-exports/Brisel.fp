@@ -88,3 +88,15 @@ GUIList::Process()
 GUIList::Render()
 typeinfo for GUIList
 vtable for GUIList
+GUICheck::GUICheck(GUIStruct*, RwV2D*, float, bool, char const*, float, int)
+GUICheck::~GUICheck()
+GUICheck::Process()
+GUICheck::Render()
+typeinfo for GUICheck
+vtable for GUICheck
+GUILabel::GUILabel(GUIStruct*, RwV2D*, char const*, float, RwRGBA*, int)
+GUILabel::~GUILabel()
+GUILabel::SetText(char const*)
+GUILabel::Render()
+typeinfo for GUILabel
+vtable for GUILabel
