@@ -216,6 +216,10 @@ TEST(Dxt, Dxt1FourColourAndThreeColourBlocks) {
     ASSERT_TRUE(hostsim::DecodeDxt("DXT1", 4, 4, swapped.data(), 8, p));
     EXPECT_EQ(FirstFour(p), (std::vector<std::array<int, 4>>{
                                 {0, 0, 255, 255}, {255, 0, 0, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}}));
+    // Equal colours count as "not above": index 3 is still transparent.
+    const Bytes equal = {0x00, 0xF8, 0x00, 0xF8, 0xC0, 0x00, 0x00, 0x00};
+    ASSERT_TRUE(hostsim::DecodeDxt("DXT1", 4, 4, equal.data(), 8, p));
+    EXPECT_EQ(FirstFour(p)[3], (std::array<int, 4>{0, 0, 0, 0}));
 }
 
 TEST(Dxt, Dxt3ExplicitAndDxt5InterpolatedAlpha) {
