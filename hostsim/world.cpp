@@ -106,6 +106,8 @@ void RemoveCharacter(int slot) {
 
 void SetFollowable(int slot, bool followable) { Image().characters[slot].followable = followable ? 1 : 0; }
 
+void SetCharacterValid(int slot, bool valid) { gMotion[slot].valid = valid; }
+
 void SetCharacterMotion(int slot, float speed, float turnRate) {
     gMotion[slot].speed = speed;
     gMotion[slot].turnRate = turnRate;

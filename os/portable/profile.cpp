@@ -152,7 +152,8 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 
 uint32_t GetPrivateProfileIntA(const char* section, const char* key, int defaultValue, const char* path) {
     const std::optional<std::string> value = portable::ReadValue(section, key, path);
-    if (!value) return static_cast<uint32_t>(defaultValue);
+    // An empty value ("Move=") counts as missing, as on Windows.
+    if (!value || value->empty()) return static_cast<uint32_t>(defaultValue);
     return portable::ParseLeadingInteger(*value);
 }
 

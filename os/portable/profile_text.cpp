@@ -187,17 +187,27 @@ int DigitValue(char c) {
 
 }  // namespace
 
+// The base a lowercase prefix selects: "0x" 16, "0o" 8, "0b" 2; 10 without
+// one. Windows' integer reading knows no uppercase prefix: "0X1f" is a 0
+// followed by other text.
+uint32_t BaseOfPrefix(std::string_view value) {
+    if (value.size() < 2 || value[0] != '0') return 10;
+    switch (value[1]) {
+        case 'x': return 16;
+        case 'o': return 8;
+        case 'b': return 2;
+        default: return 10;
+    }
+}
+
 uint32_t ParseLeadingInteger(std::string_view value) {
     bool negative = false;
     if (!value.empty() && (value.front() == '+' || value.front() == '-')) {
         negative = value.front() == '-';
         value.remove_prefix(1);
     }
-    uint32_t base = 10;
-    if (value.size() > 2 && value[0] == '0' && LowerAscii(value[1]) == 'x' && DigitValue(value[2]) < 16) {
-        base = 16;
-        value.remove_prefix(2);
-    }
+    const uint32_t base = BaseOfPrefix(value);
+    if (base != 10) value.remove_prefix(2);
     // Unsigned arithmetic wraps by definition, which is how oversized values
     // end up as their low 32 bits.
     uint32_t result = 0;

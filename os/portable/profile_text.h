@@ -38,8 +38,9 @@ std::optional<std::string> FindProfileValue(const ProfileText& profile, std::str
 void SetProfileValue(ProfileText& profile, std::string_view section, std::string_view key, std::string_view value);
 
 // The leading integer of a value, read as Windows reads it: optional sign,
-// then decimal digits or hexadecimal after "0x"; wraps to 32 bits; 0 when the
-// value does not start with a number.
+// then decimal digits, or after a lowercase prefix hexadecimal ("0x"), octal
+// ("0o") or binary ("0b") digits; wraps to 32 bits; 0 when the value does not
+// start with a number.
 uint32_t ParseLeadingInteger(std::string_view value);
 
 }  // namespace os::portable

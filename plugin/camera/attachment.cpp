@@ -68,6 +68,20 @@ void TakeHostPose() {
     SetCameraPosition(host.Row(3));
 }
 
+// The followed character is gone and no other can be followed: the camera
+// stays where it was in the world and goes on unattached. Its pose so far was
+// relative to the character and means nothing without it, so this frame's
+// pose is rebuilt from the last one the host got. The roll is the user's
+// setting, kept as it is rather than read back through the host's row 0.
+// (The "Attach to Ped" button reads "Off" from here on, as after Detach.)
+void LetGoInPlace() {
+    const float roll = gCamera.angles[1];
+    Detach();
+    gCamera.angles[1] = roll;
+    SetRotationFromAngles(gCamera.matrix, gCamera.angles);
+    gCamera.matrix.SetRow(3, CameraPosition());
+}
+
 }  // namespace
 
 void SelectPreviousCharacter() { SelectCharacter(-1); }
@@ -77,10 +91,15 @@ void UpdateAttachment() {
     if (gCamera.attachedCharacter.IsNull()) return;
     if (gCharacterSelect.previousClicked) SelectPreviousCharacter();
     if (gCharacterSelect.nextClicked) SelectNextCharacter();
-    if (Attached()->followable == 0) SelectNextCharacter();
+    // A character that stopped being usable gives way to the next valid one;
+    // one whose matrix is gone cannot be followed either.
+    if (Attached()->followable == 0 || Attached()->matrix.IsNull()) SelectNextCharacter();
 
     const Matrix* character = CharacterMatrixOf(Attached());
-    if (character == nullptr) return;  // nothing valid to follow: keep the pose as it is
+    if (character == nullptr) {
+        LetGoInPlace();
+        return;
+    }
     if (gSettings.AttachRotation) {
         MultiplyRotation(*character, gCamera.matrix, gCamera.matrix);
         gCamera.matrix.SetRow(3, TransformPoint(*character, CameraPosition()));

@@ -3,6 +3,7 @@
 
 #include "camera/attachment.h"
 #include "camera/camera_state.h"
+#include "core/crt_rand.h"
 #include "plugin_fixture.h"
 #include "settings/settings.h"
 
@@ -128,6 +129,32 @@ TEST_F(AttachmentTest, StepsThroughValidCharactersAndWraps) {
     EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(9));
 }
 
+// A slot the host calls invalid is skipped even while it still has a matrix.
+TEST_F(AttachmentTest, StepsOverSlotsTheHostCallsInvalid) {
+    hostsim::SetCharacterValid(1, false);
+    AttachToPlayer();
+    SelectNextCharacter();
+    EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(2));
+    SelectPreviousCharacter();
+    EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(0));
+}
+
+// Shake runs after attachment, so its offset is not overwritten by the
+// character's pose. From the unseeded runtime's state the three draws are 41,
+// 18467 and 6334, each giving (r * 2 / 32767 - 1) * Shake / 100.
+TEST_F(AttachmentTest, ShakeStaysOnWhileACharacterIsFollowed) {
+    AttachToPlayer();
+    Frame(20);
+    const Vector3 still = HostPose().Row(3);
+    gSettings.Shake = 50;
+    SetCrtRandState(1);
+    Frame(20);
+    const double draws[3] = {41, 18467, 6334};
+    const Vector3 shaken = HostPose().Row(3);
+    const float got[3] = {shaken.x - still.x, shaken.y - still.y, shaken.z - still.z};
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(got[axis], (draws[axis] * 2 / 32767 - 1) * 0.5, 2e-5) << axis;
+}
+
 TEST_F(AttachmentTest, WithOneValidCharacterTheButtonsKeepIt) {
     for (int slot = 1; slot < hostsim::kCharacterSlots; ++slot) hostsim::RemoveCharacter(slot);
     AttachToPlayer();
@@ -157,6 +184,44 @@ TEST_F(AttachmentTest, NoValidCharacterLeftKeepsFollowingTheSameOne) {
     Frame(20);
     Frame(20);
     EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(0));
+}
+
+// The followed character's matrix disappears and no other character can be
+// followed: the camera stays where it was in the world, unattached, and flies
+// on from there.
+TEST_F(AttachmentTest, CharacterWithoutAMatrixLeftAloneKeepsTheCameraInPlace) {
+    const struct {
+        const char* what;
+        void (*vanish)();
+    } cases[] = {
+        {"slot emptied", [] { hostsim::RemoveCharacter(0); }},
+        {"matrix gone, still valid and followable", [] { hostsim::Character(0)->matrix = HostAddr{}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();  // a fresh host and camera for each case
+        gCamera.angles[1] = 25;  // a roll, which reading the host's pose back would not give
+        for (int slot = 1; slot < hostsim::kCharacterSlots; ++slot) hostsim::RemoveCharacter(slot);
+        AttachToPlayer();
+        hostsim::PlaceCharacter(0, {100, 50, 10}, 40);  // the camera swings round with it
+        Frame(20);
+        const Matrix before = HostPose();
+        c.vanish();
+        Frame(20);
+        EXPECT_TRUE(gCamera.attachedCharacter.IsNull());
+        EXPECT_TRUE(MatricesNear(HostPose(), before, 1e-3f));
+        EXPECT_EQ(gCamera.angles[1], 25.0f);
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(gCamera.position[axis], before.At(3, axis), 1e-3);
+        Frame(20);
+        EXPECT_TRUE(MatricesNear(HostPose(), before, 1e-3f));
+    }
+}
+
+TEST_F(AttachmentTest, CharacterWithoutAMatrixGivesWayToTheNextValidOne) {
+    AttachToPlayer();
+    hostsim::Character(0)->matrix = HostAddr{};  // still valid and followable
+    Frame(20);
+    EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(1));
 }
 
 TEST_F(AttachmentTest, NoPlayerNothingToAttachTo) {

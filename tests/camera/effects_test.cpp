@@ -96,6 +96,33 @@ TEST_F(EffectsTest, JiggleTurnsTheViewInItsOwnFrame) {
     EXPECT_LT(largest, 0.1f);
 }
 
+// The jiggle rotation J turns first, in the camera's own frame, then the
+// camera's rotation M: R[i][j] = sum over k of J[i][k] * M[k][j].
+TEST_F(EffectsTest, JiggleRotationComesBeforeTheCameras) {
+    gSettings.JiggleIntensity = 10;
+    gCamera.angles[0] = 30;
+    gCamera.angles[1] = 0;
+    gCamera.angles[2] = 90;
+    hostsim::RunFor(1000, 20);  // the sway is well under way
+    const Matrix& jiggle = *hostsim::Table().HostJiggleMatrix;
+    constexpr double kRad = 3.14159265358979323846 / 180;
+    const Matrix camera = hostsim::RotationMatrix(static_cast<float>(30 * kRad), 0, static_cast<float>(90 * kRad));
+    float sway = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (i != j) sway = std::max(sway, std::fabs(jiggle.At(i, j)));
+    ASSERT_GT(sway, 0.01f) << "the jiggle must turn noticeably";
+    const Matrix& host = *hostsim::Table().HostCameraMatrix;
+    for (int i = 0; i < 3; ++i) {
+        const float sign = i == 0 ? -1.0f : 1.0f;  // the host's row 0 points the other way
+        for (int j = 0; j < 3; ++j) {
+            double expected = 0;
+            for (int k = 0; k < 3; ++k) expected += double{jiggle.At(i, k)} * camera.At(k, j);
+            EXPECT_NEAR(sign * host.At(i, j), expected, 1e-5) << i << "," << j;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

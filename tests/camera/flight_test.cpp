@@ -30,6 +30,105 @@ protected:
     }
 };
 
+// One 20 ms frame from a given state, with keyboard look. With the default
+// settings a frame brings: horizontal acceleration 5 * 0.02 = 0.1, vertical
+// 2.5 * 0.02 = 0.05, look acceleration 45 * 0.02 = 0.9, heading turn
+// 60 * 0.02 = 1.2 degrees. The forward key's direction is exactly 0 relative
+// to the yaw, so the differences below are exact.
+struct FlightStart {
+    float yaw, heading, forwardSpeed;
+    bool wasMoving, braking;
+    float verticalSpeed, yawRate, pitchRate;
+};
+struct FlightExpected {
+    bool braking;
+    float heading, forwardSpeed, verticalSpeed, yawRate, pitchRate, yaw, pitch;
+    Vector3 position;
+};
+struct FlightRow {
+    const char* what;
+    FlightStart start;
+    std::vector<int> keys;
+    FlightExpected expected;
+};
+
+// sin and cos of the 1.2 degrees the heading turns in one frame, times the
+// 5.1 * 0.02 = 0.102 units the camera moves along it.
+constexpr float kSide = 0.0021362f;   // 0.102 * sin(1.2 deg)
+constexpr float kAhead = 0.1019776f;  // 0.102 * cos(1.2 deg)
+
+TEST_F(FlightTest, OneFrameFromAGivenState) {
+    const FlightRow rows[] = {
+        // Keys 90 to 270 degrees away from a moving heading brake, the bounds included.
+        {"brakes at exactly 90", {90, 0, 5, false, false, 0, 0, 0}, {vk::I},
+         {true, 0, 4.8f, 0, 0, 0, 90, 0, {0, 0.096f, 0}}},
+        {"brakes at exactly 270", {270, 0, 5, false, false, 0, 0, 0}, {vk::I},
+         {true, 0, 4.8f, 0, 0, 0, 270, 0, {0, 0.096f, 0}}},
+        {"turns left just inside 90", {89.5f, 0, 5, false, false, 0, 0, 0}, {vk::I},
+         {false, 1.2f, 5.1f, 0, 0, 0, 89.5f, 0, {-kSide, kAhead, 0}}},
+        {"turns right just beyond 270", {270.5f, 0, 5, false, false, 0, 0, 0}, {vk::I},
+         {false, -1.2f, 5.1f, 0, 0, 0, 270.5f, 0, {kSide, kAhead, 0}}},
+        {"turns clockwise at exactly 180", {180, 0, 5, true, false, 0, 0, 0}, {vk::I},
+         {false, -1.2f, 5.1f, 0, 0, 0, 180, 0, {kSide, kAhead, 0}}},
+        // Vertical speed.
+        {"climb stops at the top speed", {0, 0, 0, false, false, 4.99f, 0, 0}, {vk::NumPlus},
+         {false, 0, 0, 5, 0, 0, 0, 0, {0, 0, 0.1f}}},
+        {"descent stops at the top speed", {0, 0, 0, false, false, -4.99f, 0, 0}, {vk::NumMinus},
+         {false, 0, 0, -5, 0, 0, 0, 0, {0, 0, -0.1f}}},
+        {"climbing against a descent: twice the acceleration", {0, 0, 0, false, false, -1, 0, 0}, {vk::NumPlus},
+         {false, 0, 0, -0.9f, 0, 0, 0, 0, {0, 0, -0.018f}}},
+        // Keyboard look: each key's sign, the top rate, easing back.
+        {"MouseX+ turns clockwise", {0, 0, 0, false, false, 0, 0, 0}, {vk::Num6},
+         {false, 0, 0, 0, -0.9f, 0, -0.018f, 0, {0, 0, 0}}},
+        {"MouseX- turns counter-clockwise", {0, 0, 0, false, false, 0, 0, 0}, {vk::Num4},
+         {false, 0, 0, 0, 0.9f, 0, 0.018f, 0, {0, 0, 0}}},
+        {"MouseY+ looks up", {0, 0, 0, false, false, 0, 0, 0}, {vk::Num8},
+         {false, 0, 0, 0, 0, 0.9f, 0, 0.018f, {0, 0, 0}}},
+        {"MouseY- looks down", {0, 0, 0, false, false, 0, 0, 0}, {vk::Num2},
+         {false, 0, 0, 0, 0, -0.9f, 0, -0.018f, {0, 0, 0}}},
+        {"look rate stops at its top", {0, 0, 0, false, false, 0, -89.5f, 0}, {vk::Num6},
+         {false, 0, 0, 0, -90, 0, -1.8f, 0, {0, 0, 0}}},
+        {"look rates ease back by the acceleration", {0, 0, 0, false, false, 0, 1.5f, -1.5f}, {},
+         {false, 0, 0, 0, 0.6f, -0.6f, 0.012f, -0.012f, {0, 0, 0}}},
+        {"look rates ease to exactly 0, not past it", {0, 0, 0, false, false, 0, 0.5f, -0.5f}, {},
+         {false, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0}}},
+        // The look turns first, then the keys take their direction from it.
+        {"look before direction", {0, 0, 0, false, false, 0, 0, 0}, {vk::Num4, vk::I},
+         {false, 0.018f, 0.1f, 0, 0.9f, 0, 0.018f, 0, {-6.3e-7f, 0.002f, 0}}},
+    };
+    for (const FlightRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        gSettings.UseMouse = false;
+        const FlightStart& s = row.start;
+        gCamera.angles[0] = 0;
+        gCamera.angles[2] = s.yaw;
+        gCamera.heading = s.heading;
+        gCamera.forwardSpeed = s.forwardSpeed;
+        gCamera.moving = s.wasMoving;
+        gCamera.braking = s.braking;
+        gCamera.verticalSpeed = s.verticalSpeed;
+        gCamera.yawRate = s.yawRate;
+        gCamera.pitchRate = s.pitchRate;
+        SetCameraPosition({0, 0, 0});
+        for (int key : row.keys) Hold(key);
+        Frame(20);
+        for (int key : row.keys) Release(key);
+
+        const FlightExpected& e = row.expected;
+        EXPECT_EQ(gCamera.braking, e.braking);
+        EXPECT_NEAR(gCamera.heading, e.heading, 1e-5);
+        EXPECT_NEAR(gCamera.forwardSpeed, e.forwardSpeed, 1e-5);
+        EXPECT_NEAR(gCamera.verticalSpeed, e.verticalSpeed, 1e-5);
+        EXPECT_NEAR(gCamera.yawRate, e.yawRate, 1e-5);
+        EXPECT_NEAR(gCamera.pitchRate, e.pitchRate, 1e-5);
+        EXPECT_NEAR(gCamera.angles[2], e.yaw, 1e-5);
+        EXPECT_NEAR(gCamera.angles[0], e.pitch, 1e-5);
+        EXPECT_NEAR(gCamera.position[0], e.position.x, 1e-6);
+        EXPECT_NEAR(gCamera.position[1], e.position.y, 1e-6);
+        EXPECT_NEAR(gCamera.position[2], e.position.z, 1e-6);
+    }
+}
+
 TEST_F(FlightTest, ForwardFromRestReachesTopSpeedInTwoSecondsAndCoastsBack) {
     Hold(vk::I);
     RunSeconds(1);

@@ -141,6 +141,7 @@ TEST_F(ProfileReadTest, SizeZeroWritesNothing) {
 
 // --- integer values ---------------------------------------------------------
 
+// Rows checked against the Win32 call itself.
 TEST_F(ProfileReadTest, IntegersAreReadLikeWindows) {
     WriteText("n.ini",
               "[Numbers]\r\n"
@@ -151,21 +152,32 @@ TEST_F(ProfileReadTest, IntegersAreReadLikeWindows) {
               "HexUpper=0X1f\r\n"
               "NegativeHex=-0x10\r\n"
               "HexWithoutDigits=0xg\r\n"
+              "Octal=0o17\r\n"
+              "OctalUpper=0O17\r\n"
+              "OctalStopsAt8=0o78\r\n"
+              "Binary=0b101\r\n"
+              "BinaryUpper=0B101\r\n"
+              "LeadingZero=017\r\n"
               "Trailing=12abc\r\n"
               "Letters=abc\r\n"
               "Empty=\r\n"
+              "Blank=   \r\n"
+              "QuotedEmpty=\"\"\r\n"
               "Large=70000\r\n"
               "Wrapped=4294967297\r\n"
               "Quoted=\"15\"\r\n"
               "Spaced =   8  \r\n"
               "Float=2.9\r\n");
+    const uint32_t kDefault = static_cast<uint32_t>(-3);
     const std::vector<std::pair<const char*, uint32_t>> cases = {
         {"Plain", 42u},       {"Negative", static_cast<uint32_t>(-7)}, {"Plus", 5u},
-        {"Hex", 31u},         {"HexUpper", 31u},  {"NegativeHex", static_cast<uint32_t>(-16)},
-        {"HexWithoutDigits", 0u}, {"Trailing", 12u}, {"Letters", 0u},
-        {"Empty", 0u},        {"Large", 70000u},  {"Wrapped", 1u},
-        {"Quoted", 15u},      {"Spaced", 8u},     {"Float", 2u},
-        {"Missing", static_cast<uint32_t>(-3)},
+        {"Hex", 31u},         {"HexUpper", 0u},   {"NegativeHex", static_cast<uint32_t>(-16)},
+        {"HexWithoutDigits", 0u}, {"Octal", 15u}, {"OctalUpper", 0u},
+        {"OctalStopsAt8", 7u}, {"Binary", 5u},    {"BinaryUpper", 0u},
+        {"LeadingZero", 17u}, {"Trailing", 12u},  {"Letters", 0u},
+        {"Empty", kDefault},  {"Blank", kDefault}, {"QuotedEmpty", kDefault},
+        {"Large", 70000u},    {"Wrapped", 1u},    {"Quoted", 15u},
+        {"Spaced", 8u},       {"Float", 2u},      {"Missing", kDefault},
     };
     for (const auto& [key, expected] : cases) {
         EXPECT_EQ(os::GetPrivateProfileIntA("numbers", key, -3, WinPath("n.ini").c_str()), expected) << key;

@@ -139,4 +139,13 @@ TEST_F(CameraMath, RandomInRangeSpansTheRange) {
     EXPECT_GT(hi, 0.9f);
 }
 
+// An unseeded Windows runtime's rand() starts 41, 18467, 6334, 26500; over
+// 0..32767 the range maps each draw to itself, over -1..1 to r * 2 / 32767 - 1.
+TEST_F(CameraMath, RandomInRangeSpreadsTheRuntimesDrawsOverTheRange) {
+    EXPECT_EQ(RandomInRange(0, 32767), 41.0f);
+    EXPECT_EQ(RandomInRange(0, 32767), 18467.0f);
+    EXPECT_EQ(RandomInRange(-1, 1), static_cast<float>(6334 * 2 / 32767.0 - 1));
+    EXPECT_EQ(RandomInRange(10, 20), static_cast<float>(26500 * 10 / 32767.0 + 10));
+}
+
 }  // namespace

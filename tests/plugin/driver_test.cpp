@@ -1,10 +1,12 @@
 // The frame driver: clock, first-frame initialisation, the Alt + C switch and
 // the host reset, driven through the real callbacks on the simulated host.
+#include <cmath>
 #include <filesystem>
 
 #include "camera/camera_state.h"
 #include "core/driver.h"
 #include "animation/animation.h"
+#include "panels/panel_state.h"
 #include "plugin_fixture.h"
 #include "settings/settings.h"
 
@@ -94,18 +96,58 @@ TEST_F(DriverTest, ToggleRunsBeforeTheCameraWork) {
     EXPECT_FALSE(hostsim::CameraPatched());
 }
 
+// The host's camera set by hand to pitch 20 and yaw 30 (no roll): forward
+// (-cos 20 sin 30, cos 20 cos 30, sin 20), right (cos 30, sin 30, 0) stored
+// negated, up = right x forward. Read back, a pitch p gives 360 + p.
 TEST_F(DriverTest, EnteringTakesTheHostPose) {
+    hostsim::SetPlayer(-1);  // the host camera follows nobody and stays put
     Attach();
     Frame();
-    const Matrix host = *hostsim::Table().HostCameraMatrix;
-    float expected[3];
-    AnglesFromMatrix(host, expected);
+    constexpr double kRad = 3.14159265358979323846 / 180;
+    const double cp = std::cos(20 * kRad), sp = std::sin(20 * kRad), cy = std::cos(30 * kRad), sy = std::sin(30 * kRad);
+    Matrix& host = *hostsim::Table().HostCameraMatrix;
+    host.SetRow(0, {float(-cy), float(-sy), 0});
+    host.SetRow(1, {float(-cp * sy), float(cp * cy), float(sp)});
+    host.SetRow(2, {float(sy * sp), float(-cy * sp), float(cp)});
+    host.SetRow(3, {12.5f, -7, 3});
     ToggleFreeCamera();
-    EXPECT_FLOAT_EQ(gCamera.angles[0], expected[0]);
-    EXPECT_FLOAT_EQ(gCamera.angles[2], expected[2]);
-    EXPECT_FLOAT_EQ(gCamera.position[0], host.At(3, 0));
-    EXPECT_FLOAT_EQ(gCamera.position[1], host.At(3, 1));
-    EXPECT_FLOAT_EQ(gCamera.position[2], host.At(3, 2));
+    EXPECT_NEAR(gCamera.angles[0], 380.0f, 1e-4);
+    EXPECT_NEAR(gCamera.angles[2], 30.0f, 1e-4);
+    EXPECT_EQ(gCamera.position[0], 12.5f);
+    EXPECT_EQ(gCamera.position[1], -7.0f);
+    EXPECT_EQ(gCamera.position[2], 3.0f);
+}
+
+// Speeds are cleared only by the first frame after load or reset: a camera
+// that was moving when the mode was left moves on when it is entered again.
+TEST_F(DriverTest, EnteringKeepsTheSpeeds) {
+    StartFreeCamera();
+    ToggleFreeCamera();  // off
+    gCamera.forwardSpeed = 7;
+    gCamera.verticalSpeed = 1;
+    gCamera.yawRate = 3;
+    gCamera.pitchRate = 2;
+    Hold(vk::Alt);
+    Hold(vk::C);
+    Frame(20);  // on, and this frame's flight already runs: coasting by 0.1 and 0.05
+    EXPECT_TRUE(gDriver.active);
+    EXPECT_NEAR(gCamera.forwardSpeed, 6.9f, 1e-5);
+    EXPECT_NEAR(gCamera.verticalSpeed, 0.95f, 1e-5);
+    EXPECT_EQ(gCamera.yawRate, 3.0f);  // mouse look leaves the keyboard rates alone
+    EXPECT_EQ(gCamera.pitchRate, 2.0f);
+}
+
+TEST_F(DriverTest, FirstFrameAfterLoadOrResetHidesTheSettings) {
+    Attach();
+    gPanels.settingsShown = true;
+    Frame();
+    EXPECT_FALSE(gPanels.settingsShown);
+    gPanels.settingsShown = true;
+    Frame();
+    EXPECT_TRUE(gPanels.settingsShown);  // only the first frame
+    hostsim::Reset();
+    Frame();
+    EXPECT_FALSE(gPanels.settingsShown);
 }
 
 TEST_F(DriverTest, EnteringWithACharacterAttachedKeepsTheRelativePose) {

@@ -2,6 +2,7 @@
 // findings, build's refusals, and the demo animation the build makes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -144,6 +145,14 @@ TEST_F(PxrTest, ValidateReportsEachProblemWithItsOffset) {
          "offset 22: rotation key 0 of track 0 \"t\": quaternion length 0.5 is not 1"},
         {"no rotation keys", oneTrack().Int32(0).Int32(0).Int32(0).str(),
          "offset 14: track 0 \"t\" has no rotation keys: the plug-in does not play it"},
+        {"negative rotation time",
+         oneTrack().Keys(std::vector<RotationKey>{{-1, kHalfTurn}, {30, kHalfTurn}}).Int32(0).Int32(0).str(),
+         "offset 18: rotation key 0 of track 0 \"t\": time -1 is below 0"},
+        {"negative duration", oneTrack().Keys(std::vector<RotationKey>{{-0.5f, kHalfTurn}}).Int32(0).Int32(0).str(),
+         "offset 18: rotation key 0 of track 0 \"t\": time -0.5 is below 0"},
+        {"negative field-of-view time",
+         oneTrack().Keys(std::vector<RotationKey>{{30, kHalfTurn}}).Int32(0).Keys(std::vector<FovKey>{{-2, 70}}).str(),
+         "offset 46: field-of-view key 0 of track 0 \"t\": time -2 is below 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,12 +164,38 @@ TEST_F(PxrTest, ValidateReportsEachProblemWithItsOffset) {
     }
 }
 
-TEST_F(PxrTest, ValidateOnlyWarnsAboutBytesAfterTheLastTrack) {
-    const auto file = folder_.Write("t.pxr", PxrBytes().Magic().Int32(1).Track("t", {kLevel}, {}, {}).Raw("xyz").str());
-    const Outcome outcome = Pxr("validate " + Quoted(file));
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.err, "pxr: " + file.string() + ": offset 46: warning: 3 bytes after the last track (the plug-in ignores them)\n");
-    EXPECT_EQ(outcome.out, file.string() + ": ok, 1 track, 1 warning\n");
+// Offsets as above; the last rotation key of a two-key track is at 38.
+TEST_F(PxrTest, ValidateOnlyWarnsAboutShortTracksAndBytesAfterTheLastTrack) {
+    const auto track = [](float lastTime) {
+        return PxrBytes().Magic().Int32(1).Track("t", {kLevel, {lastTime, kHalfTurn}}, {}, {});
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string warning;  // "" for none
+    } cases[] = {
+        {"bytes after the last track", track(30).Raw("xyz").str(),
+         "offset 66: warning: 3 bytes after the last track (the plug-in ignores them)"},
+        // Playback runs a track for trunc(last time / 0.03) ms; 0.03f is a little below 0.03.
+        {"last key at 0", track(0).str(), "offset 38: warning: track 0 \"t\" lasts 0 (1/30 s), under 1 ms of playback"},
+        {"last key at 0.03", track(0.03f).str(), "offset 38: warning: track 0 \"t\" lasts 0.03 (1/30 s)"},
+        {"last key at 0.0301", track(0.0301f).str(), ""},
+        {"equal times: a cut", PxrBytes().Magic().Int32(1).Track("t", {kLevel, {5, kHalfTurn}, {5, {0, 0, 0, 1}}}, {}, {}).str(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = folder_.Write("t.pxr", c.bytes);
+        const Outcome outcome = Pxr("validate " + Quoted(file));
+        EXPECT_EQ(outcome.status, 0);
+        if (c.warning.empty()) {
+            EXPECT_EQ(outcome.err, "");
+            EXPECT_EQ(outcome.out, file.string() + ": ok, 1 track\n");
+        } else {
+            EXPECT_TRUE(outcome.err.starts_with("pxr: " + file.string() + ": " + c.warning)) << outcome.err;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+            EXPECT_EQ(outcome.out, file.string() + ": ok, 1 track, 1 warning\n");
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -197,7 +232,18 @@ TEST_F(PxrTest, BuildRefusesWithTheJsonPathOfTheCulprit) {
         {"quat far from unit length", OneTrack(R"("rotation": [{"time": 0, "quat": [0, 0, 0, 2]}])"),
          "/tracks/0/rotation/0/quat: length 2 is not 1"},
         {"number beyond float", OneTrack(R"("rotation": [)" + kLevelKey + R"(], "fov": [{"time": 0, "fov": 1e39}])"),
-         "/tracks/0/fov/0/fov: 1e+39 is beyond the float range"},
+         "/tracks/0/fov/0/fov: 1e39 is beyond the float range"},
+        {"number beyond double", OneTrack(R"("rotation": [)" + kLevelKey + R"(, {"time": 1e400, "quat": [0, 0, 0, 1]}])"),
+         "/tracks/0/rotation/1/time: 1e400 is beyond the float range"},
+        {"whole text a number beyond float", "-1e39", "top level: -1e39 is beyond the float range"},
+        {"negative time", OneTrack(R"("rotation": [{"time": -1, "quat": [0, 0, 0, 1]}])"),
+         "/tracks/0/rotation/0/time: time -1 is below 0"},
+        {"negative seconds", OneTrack(R"("rotation": [)" + kLevelKey + R"(], "position": [{"seconds": -0.5, "pos": [0, 0, 0]}])"),
+         "/tracks/0/position/0/seconds: time -15 is below 0"},
+        {"duplicate key", R"({"tracks": [{"name": "a", "rotation": [)" + kLevelKey + R"(], "name": "b"}]})",
+         "/tracks/0/name: duplicate key"},
+        {"duplicate key in a later key", OneTrack(R"("rotation": [)" + kLevelKey + R"(, {"time": 1, "time": 2, "quat": [0, 0, 0, 1]}])"),
+         "/tracks/0/rotation/1/time: duplicate key"},
         {"misspelt list", OneTrack(R"("rotation": [)" + kLevelKey + R"(], "postion": [])"),
          "/tracks/0/postion: unknown field"},
         {"no rotation keys", OneTrack(R"("rotation": [])"), "/tracks/0/rotation: a track needs a rotation key"},
@@ -232,22 +278,50 @@ TEST_F(PxrTest, BuildTurnsSecondsAndAnglesIntoTimesAndQuaternions) {
     EXPECT_EQ(std::memcmp(&key.rotation, &expected, sizeof expected), 0);
 }
 
+// Equal times make a cut and are kept; a track that ends at once is built
+// with a warning naming the time that makes it so.
+TEST_F(PxrTest, BuildKeepsEqualTimesAndWarnsAboutAShortTrack) {
+    const auto cut = folder_.Write("cut.json", OneTrack(R"("rotation": [)" + kLevelKey + R"(, {"time": 9, "quat": [0, 0, 0, 1]}, {"time": 9, "quat": [0, 0, 1, 0]}])"));
+    const Outcome built = Pxr("build " + Quoted(cut) + " -o " + Quoted(folder_.path() / "cut.pxr"));
+    EXPECT_EQ(built.status, 0);
+    EXPECT_EQ(built.err, "");
+    EXPECT_EQ(ReadFileBytes(folder_.path() / "cut.pxr"),
+              PxrBytes().Magic().Int32(1).Track("t", {kLevel, {9, {0, 0, 0, 1}}, {9, {0, 0, 1, 0}}}, {}, {}).str());
+
+    const auto oneKey = folder_.Write("short.json", OneTrack(R"("rotation": [)" + kLevelKey + "]"));
+    const Outcome warned = Pxr("build " + Quoted(oneKey) + " -o " + Quoted(folder_.path() / "short.pxr"));
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.err, "pxr: " + oneKey.string() +
+                              ": warning: /tracks/0/rotation/0/time: track lasts 0 (1/30 s), under 1 ms of playback: "
+                              "the plug-in ends it on its first frame\n");
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "short.pxr"));
+}
+
 // ---------------------------------------------------------------------------
 // Command line
 // ---------------------------------------------------------------------------
 
-TEST_F(PxrTest, HelpListsTheCommands) {
+TEST_F(PxrTest, HelpListsTheCommandsUnderTheToolsName) {
     const Outcome outcome = Pxr("--help");
     EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("Usage: pxr [OPTIONS] SUBCOMMAND"), std::string::npos) << outcome.out;
     for (const char* command : {"info", "dump", "build", "validate"}) {
         EXPECT_NE(outcome.out.find(command), std::string::npos) << command;
     }
+    const Outcome validate = Pxr("validate --help");
+    EXPECT_NE(validate.out.find("equal times in a row are allowed"), std::string::npos) << validate.out;
+
+    const Outcome version = Pxr("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("pxr 1.")) << version.out;
 }
 
 TEST_F(PxrTest, FailsWithOneLineForBadUseAndUnreadableFiles) {
     const auto missing = Quoted(folder_.path() / "missing.pxr");
     ExpectOneLineError(Pxr(""), "A subcommand is required");
     ExpectOneLineError(Pxr("build x.json"), "--output is required");
+    ExpectOneLineError(Pxr("frobnicate x.pxr"), "pxr: unknown command \"frobnicate\"");
+    ExpectOneLineError(Pxr(R"x("$(printf 'in\033[2Jfo')")x"), R"(pxr: unknown command "in\x1b[2Jfo")");  // shown, not obeyed
     ExpectOneLineError(Pxr("info " + missing), "missing.pxr: cannot open");
     ExpectOneLineError(Pxr("validate " + Quoted(folder_.path())), "cannot read");
     const auto truncated = folder_.Write("cut.pxr", ReadFileBytes(PX_DEMO_ANIMATION).substr(0, 100));
@@ -275,6 +349,58 @@ TEST_F(PxrTest, WritesAllOrFails) {
     EXPECT_EQ(entries, 6);  // stdout, stderr, precious.txt, its link, in.json, out.pxr: nothing left over
 }
 
+// Where build's output goes: standard output, through a link, into a pipe as
+// it is, over a file keeping its permissions; never over a read-only file or a
+// directory.
+TEST_F(PxrTest, BuildWritesWhereTheOutputPathLeads) {
+    namespace fs = std::filesystem;
+    const std::string expected = ReadFileBytes(PX_DEMO_ANIMATION);
+    const auto json = folder_.Write("in.json", Pxr("dump " + Quoted(PX_DEMO_ANIMATION)).out);
+    const auto build = [&](const fs::path& output) { return Pxr("build " + Quoted(json) + " -o " + Quoted(output)); };
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder_.path());  // where a file named "-" would appear
+    const Outcome toStdout = Pxr("build " + Quoted(json) + " -o -");
+    fs::current_path(previous);
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, expected);
+    EXPECT_FALSE(fs::exists(folder_.path() / "-"));
+
+    const auto target = folder_.Write("target.pxr", "old");
+    fs::create_symlink("target.pxr", folder_.path() / "link.pxr");
+    EXPECT_EQ(build(folder_.path() / "link.pxr").status, 0);
+    EXPECT_TRUE(fs::is_symlink(folder_.path() / "link.pxr"));
+    EXPECT_EQ(ReadFileBytes(target), expected);
+
+    const auto kept = folder_.Write("kept.pxr", "old");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(build(kept).status, 0);
+    EXPECT_EQ(ReadFileBytes(kept), expected);
+    EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    const auto readOnly = folder_.Write("read-only.pxr", "old");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    ExpectOneLineError(build(readOnly), "read-only.pxr: is read-only, not replaced");
+    EXPECT_EQ(ReadFileBytes(readOnly), "old");
+    EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read | fs::perms::group_read);
+
+    fs::create_directory(folder_.path() / "folder.pxr");
+    ExpectOneLineError(build(folder_.path() / "folder.pxr"), "folder.pxr: is a directory, not written");
+    EXPECT_TRUE(fs::is_directory(folder_.path() / "folder.pxr"));
+
+    // A pipe stays a pipe and its reader gets the bytes; were it replaced, the
+    // reader would wait in vain and time out.
+    const auto pipe = folder_.path() / "pipe.pxr";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto received = folder_.path() / "received";
+    const std::string readerAndBuild = "sh -c " + Quoted("timeout 10 cat " + Quoted(pipe) + " >" + Quoted(received) +
+                                                         " & reader=$!; " + Quoted(PXR_EXECUTABLE) + " build " +
+                                                         Quoted(json) + " -o " + Quoted(pipe) + "; built=$?; wait $reader; exit $built");
+    EXPECT_EQ(std::system(readerAndBuild.c_str()), 0);
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_EQ(ReadFileBytes(received), expected);
+}
+
 TEST_F(PxrTest, InfoShowsDurationsAndKeyRanges) {
     const Outcome outcome = Pxr("info " + Quoted(PX_DEMO_ANIMATION));
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -283,6 +409,25 @@ TEST_F(PxrTest, InfoShowsDurationsAndKeyRanges) {
               std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("  fov:      13 keys, time 0 to 180 (0 s to 6 s)\n"), std::string::npos) << outcome.out;
+}
+
+TEST_F(PxrTest, InfoNamesTimesThatAreNotFinite) {
+    const auto file = folder_.Write("t.pxr", PxrBytes()
+                                                 .Magic()
+                                                 .Int32(1)
+                                                 .Track("t", {kLevel, {INFINITY, kHalfTurn}}, {{NAN, 0, 0, 0}}, {})
+                                                 .str());
+    const Outcome outcome = Pxr("info " + Quoted(file));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("track 0 \"t\": no duration: the last rotation key's time inf is not a finite number\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("  rotation: 2 keys, time 0 to inf (0 s to inf s); 1 time is not a finite number\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("  position: 1 key, time nan to nan (nan s to nan s); 1 time is not a finite number\n"),
+              std::string::npos)
+        << outcome.out;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,16 +2,19 @@
 // animation authors.
 
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "pxr_format.h"
@@ -49,26 +52,84 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-// Written to a new file of its own beside the target (never an existing file,
-// never through a link), flushed to disk and renamed over the target, so that
-// a failed build leaves neither half a file nor a stray temporary one.
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::string temporary = path + ".XXXXXX";
+// Where `path` leads once its symbolic links are followed; the path itself
+// when it names nothing yet (the file is then created there).
+std::string FollowLinks(const std::string& path) {
+    constexpr int kMostLinks = 40;  // as the kernel allows
+    std::string current = path;
+    for (int hops = 0; hops <= kMostLinks; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error) throw Failure{path + ": cannot follow the link: " + error.message()};
+        current = target.is_absolute() ? target.string() : (std::filesystem::path(current).parent_path() / target).string();
+    }
+    throw Failure{path + ": cannot write: too many levels of symbolic links"};
+}
+
+// A device or a pipe is written as it is; it cannot be replaced by a file.
+void WriteInPlace(const std::string& path, const std::string& target, const std::string& bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw Failure{path + ": cannot write: " + std::strerror(errno)};
+    const bool written = WriteAll(fd, bytes);
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) throw Failure{path + ": cannot write: " + std::strerror(written ? errno : writeError)};
+}
+
+// Written to a new file of its own beside the target (never through a link a
+// stranger left there), flushed to disk and renamed over the target, so that a
+// failed build leaves neither half a file nor a stray temporary one. A file
+// that was there keeps its permissions; a new one gets those of any new file.
+void ReplaceFile(const std::string& path, const std::string& target, const std::string& bytes, mode_t mode) {
+    std::string temporary = target + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw Failure{path + ": cannot write: " + std::strerror(errno)};
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);  // as an ordinary new file would be
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(temporary.c_str());
         throw Failure{path + ": cannot write: " + std::strerror(written ? errno : writeError)};
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temporary.c_str());
         throw Failure{path + ": cannot write: " + std::strerror(renameError)};
+    }
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The build's output: "-" is standard output; a link is followed; a device or
+// a pipe is written in place; a read-only file or anything else that is not a
+// regular file is refused.
+void WriteOutput(const std::string& path, const std::string& bytes) {
+    if (path == "-") {
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return;
+    }
+    const std::string target = FollowLinks(path);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) throw Failure{path + ": cannot write: " + std::strerror(errno)};
+        ReplaceFile(path, target, bytes, NewFileMode());
+    } else if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+        WriteInPlace(path, target, bytes);
+    } else if (S_ISDIR(info.st_mode)) {
+        throw Failure{path + ": is a directory, not written"};
+    } else if (!S_ISREG(info.st_mode)) {
+        throw Failure{path + ": is neither a regular file, a character device nor a pipe, not written"};
+    } else if ((info.st_mode & 0222) == 0) {
+        // Refused also to root, whom the file system would let through.
+        throw Failure{path + ": is read-only, not replaced"};
+    } else if (::access(target.c_str(), W_OK) != 0) {
+        throw Failure{path + ": cannot write: " + std::strerror(errno)};
+    } else {
+        ReplaceFile(path, target, bytes, info.st_mode & 07777);
     }
 }
 
@@ -101,6 +162,10 @@ void PrintList(const std::string& kind, const std::vector<Key>& keys) {
         std::cout << ", time " << pxr::FormatFloat(first) << " to " << pxr::FormatFloat(last) << " (" << Seconds(first)
                   << " to " << Seconds(last) << ")";
     }
+    const auto notFinite = std::count_if(keys.begin(), keys.end(), [](const Key& k) { return !std::isfinite(k.time); });
+    if (notFinite > 0) {
+        std::cout << "; " << notFinite << (notFinite == 1 ? " time is" : " times are") << " not a finite number";
+    }
     std::cout << "\n";
 }
 
@@ -112,6 +177,9 @@ int Info(const std::string& path) {
         std::cout << pxr::DescribeTrack(i, track.name) << ": ";
         if (track.rotation.empty()) {
             std::cout << "no rotation keys, not playable\n";
+        } else if (!std::isfinite(track.rotation.back().time)) {
+            std::cout << "no duration: the last rotation key's time " << pxr::FormatFloat(track.rotation.back().time)
+                      << " is not a finite number\n";
         } else {
             std::cout << "duration " << Seconds(track.rotation.back().time) << "\n";
         }
@@ -138,12 +206,14 @@ int Dump(const std::string& path) {
 
 int Build(const std::string& jsonPath, const std::string& outputPath) {
     pxr::File file;
+    std::vector<std::string> warnings;
     try {
-        file = pxr::FromJsonText(ReadWholeFile(jsonPath));
+        file = pxr::FromJsonText(ReadWholeFile(jsonPath), &warnings);
     } catch (const pxr::BuildError& e) {
         throw Failure{jsonPath + ": " + e.what()};
     }
-    WriteWholeFile(outputPath, pxr::Write(file));
+    for (const std::string& warning : warnings) std::cerr << "pxr: " << jsonPath << ": warning: " << warning << "\n";
+    WriteOutput(outputPath, pxr::Write(file));
     return 0;
 }
 
@@ -181,14 +251,39 @@ int Validate(const std::string& path) {
 // Command line
 // ---------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char* kVersion = "pxr 1.1 (.pxr files with magic PXR1)";
+const char* const kCommands[] = {"info", "dump", "build", "validate"};
+
+// The first word when it is meant as a command and is none of ours.
+std::optional<std::string> UnknownCommand(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return std::nullopt;
+    const std::string word = argv[1];
+    for (const char* command : kCommands) {
+        if (word == command) return std::nullopt;
+    }
+    return word;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"pxr: inspect, check, dump and build .pxr camera-animation files."};
+    // Named here, or the usage line would show the path it was started by.
+    CLI::App app{"pxr: inspect, check, dump and build .pxr camera-animation files.", "pxr"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", kVersion);
     app.footer(
-        "Key times are in 1/30 s. Every error is one line on stderr, and the exit status is then non-zero.\n"
-        "validate exits with 1 when it finds errors; warnings (bytes after the last track) alone leave it 0.\n"
+        "Key times are in 1/30 s from the start of the track, never below 0. Every error is one line on stderr,\n"
+        "and the exit status is then non-zero.\n"
+        "validate exits with 1 when it finds errors; warnings (a track too short to play, bytes after the last\n"
+        "track) alone leave it 0.\n"
         "build reads the JSON dump writes, and also \"seconds\" in place of \"time\", \"angles\": [pitch, roll, yaw]\n"
         "in degrees in place of \"quat\", and // comments; dump then build gives back the same bytes.");
+    if (const std::optional<std::string> unknown = UnknownCommand(argc, argv)) {
+        std::cerr << "pxr: unknown command " << pxr::Quoted(*unknown) << " (see pxr --help)\n";
+        return 2;
+    }
 
     std::string input;
     std::string output;
@@ -198,8 +293,14 @@ int main(int argc, char** argv) {
     dump->add_option("FILE", input, "the .pxr file")->required();
     CLI::App* build = app.add_subcommand("build", "Writes a .pxr file from its JSON description");
     build->add_option("JSON", input, "the JSON description")->required();
-    build->add_option("-o,--output", output, "the .pxr file to write")->required();
-    CLI::App* validate = app.add_subcommand("validate", "Lists every problem in a file with its byte offset");
+    build->add_option("-o,--output", output,
+                      "the .pxr file to write, - for standard output; a link is followed, a device or a pipe\n"
+                      "written in place, a read-only file refused")
+        ->required();
+    CLI::App* validate = app.add_subcommand(
+        "validate",
+        "Lists every problem in a file with its byte offset. Key times must not be below 0 and must not fall\n"
+        "from key to key; equal times in a row are allowed (playback takes them as a cut).");
     validate->add_option("FILE", input, "the .pxr file")->required();
 
     try {

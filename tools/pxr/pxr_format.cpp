@@ -216,6 +216,18 @@ private:
         CheckKeys(track.rotation, at.rotationCount + 4, described);
         CheckKeys(track.position, at.positionCount + 4, described);
         CheckKeys(track.fov, at.fovCount + 4, described);
+        CheckDuration(track.rotation, at.rotationCount + 4, described);
+    }
+
+    // The length of a track is the time of its last rotation key.
+    void CheckDuration(const std::vector<RotationKey>& keys, size_t firstKeyOffset, const std::string& track) {
+        if (keys.empty()) return;
+        const float duration = keys.back().time;
+        if (!std::isfinite(duration) || duration < 0) return;  // reported as an error already
+        const std::string warning = EndsAtOnceWarning(duration);
+        if (warning.empty()) return;
+        findings_.push_back({Problem::kEndsAtOnce, firstKeyOffset + (keys.size() - 1) * sizeof(RotationKey),
+                             track + " " + warning});
     }
 
     template <class Key>
@@ -224,6 +236,11 @@ private:
             const size_t offset = firstKeyOffset + k * sizeof(Key);
             const std::string key = std::string(KeyKind<Key>::kName) + " key " + std::to_string(k) + " of " + track;
             if (!AllFinite(keys[k], offset, key)) continue;
+            if (keys[k].time < 0) {
+                findings_.push_back({Problem::kNegativeTime, offset,
+                                     key + ": time " + FormatFloat(keys[k].time) +
+                                         " is below 0 (times count from the start of the track)"});
+            }
             if (k > 0 && keys[k].time < keys[k - 1].time) {
                 findings_.push_back({Problem::kTimeOrder, offset,
                                      key + ": time " + FormatFloat(keys[k].time) + " is below the previous key's " +
@@ -300,6 +317,13 @@ std::string Write(const File& file) {
         AppendKeys(out, track.fov);
     }
     return out + file.trailing;
+}
+
+double PlaybackMs(float duration) { return std::trunc(static_cast<double>(duration) / kTimeUnitsPerMs); }
+
+std::string EndsAtOnceWarning(float duration) {
+    if (PlaybackMs(duration) != 0) return "";
+    return "lasts " + FormatFloat(duration) + " (1/30 s), under 1 ms of playback: the plug-in ends it on its first frame";
 }
 
 std::string DescribeTrack(size_t index, std::string_view name) {

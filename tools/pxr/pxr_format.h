@@ -15,6 +15,12 @@ namespace pxr {
 inline constexpr std::string_view kMagic = "PXR1";
 inline constexpr double kTimeUnitsPerSecond = 30.0;  // key times are in 1/30 s
 inline constexpr double kUnitLengthTolerance = 1e-3;  // |1 - |q|| beyond this is not a rotation
+inline constexpr double kTimeUnitsPerMs = 0.03;       // the plug-in's playback runs duration / 0.03 ms
+
+// How long the plug-in plays a track whose last rotation key is at `duration`:
+// whole milliseconds, cut toward zero as the playback cuts them. 0 ends the
+// track on its first frame.
+double PlaybackMs(float duration);
 
 // ---------------------------------------------------------------------------
 // The content of a file
@@ -44,9 +50,11 @@ enum class Problem {
     kLayout,            // not a .pxr file, ends early, negative or impossible counts
     kNotFinite,         // a number that is NaN or infinite
     kTimeOrder,         // a key time below the previous key's
+    kNegativeTime,      // a key time below 0: the track would run backwards
     kNotUnit,           // a quaternion far from unit length
     kNoRotation,        // a track the plug-in will not play
     kTrailingBytes,     // bytes after the last track (a warning)
+    kEndsAtOnce,        // a track too short to be seen playing (a warning)
 };
 
 struct Finding {
@@ -54,7 +62,7 @@ struct Finding {
     size_t offset;
     std::string message;
 
-    bool IsWarning() const { return problem == Problem::kTrailingBytes; }
+    bool IsWarning() const { return problem == Problem::kTrailingBytes || problem == Problem::kEndsAtOnce; }
 };
 
 // Where each part of a track was found; each key list follows its count.
@@ -78,8 +86,10 @@ struct ParsedFile {
 // key counts (read, like the plug-in, as empty lists).
 ParsedFile Parse(std::string_view bytes);
 
-// Problems in what was read: numbers, key order, quaternion lengths, tracks
-// without rotation keys, trailing bytes.
+// Problems in what was read: numbers, negative and falling key times,
+// quaternion lengths, tracks without rotation keys; warnings for tracks that
+// end at once and for trailing bytes. Equal times in a row are no problem:
+// playback takes them as a cut.
 std::vector<Finding> CheckContent(const ParsedFile& parsed);
 
 // ---------------------------------------------------------------------------
@@ -92,6 +102,9 @@ std::string Quoted(std::string_view bytes);
 
 // `track 1 "orbit"`.
 std::string DescribeTrack(size_t index, std::string_view name);
+
+// The warning for a track whose playback ends at once, or "" when it plays.
+std::string EndsAtOnceWarning(float duration);
 
 // The shortest text that reads back as the same float.
 std::string FormatFloat(float value);

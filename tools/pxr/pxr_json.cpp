@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "rotation.h"
 
@@ -235,7 +236,8 @@ FovKey ReadFovKey(const Json& key, const std::string& path, float time) {
     return {time, FiniteFloat(Required(key, path, "fov"), Child(path, "fov"))};
 }
 
-// A key list; times may stay equal (a cut) but never fall.
+// A key list; times start at 0 or later and may stay equal (a cut) but never
+// fall.
 template <class Key>
 using KeyReader = Key (*)(const Json& key, const std::string& path, float time);
 
@@ -247,6 +249,9 @@ std::vector<Key> ReadKeys(const Json& list, const std::string& path, KeyReader<K
         const std::string keyPath = Child(path, k);
         if (!list[k].is_object()) Refuse(keyPath, "expected an object");
         const KeyTime time = ReadTime(list[k], keyPath);
+        if (time.time < 0) {
+            Refuse(time.path, "time " + FormatFloat(time.time) + " is below 0 (times count from the start of the track)");
+        }
         if (!keys.empty() && time.time < keys.back().time) {
             Refuse(time.path, "time " + FormatFloat(time.time) + " is below the previous key's " +
                                   FormatFloat(keys.back().time));
@@ -284,13 +289,18 @@ uint32_t ReadReserved(const Json& value, const std::string& path) {
     return static_cast<uint32_t>(value.get<int64_t>());
 }
 
-Track ReadTrack(const Json& value, const std::string& path) {
+Track ReadTrack(const Json& value, const std::string& path, std::vector<std::string>& warnings) {
     ExpectObject(value, path, {"name", "reserved", "rotation", "position", "fov"});
     Track track;
     track.name = ReadName(Required(value, path, "name"), Child(path, "name"));
     if (const Json* reserved = Find(value, "reserved")) track.reserved = ReadReserved(*reserved, Child(path, "reserved"));
     track.rotation = ReadKeys(Required(value, path, "rotation"), Child(path, "rotation"), ReadRotationKey);
     if (track.rotation.empty()) Refuse(Child(path, "rotation"), "a track needs a rotation key to be played");
+    const std::string endsAtOnce = EndsAtOnceWarning(track.rotation.back().time);
+    if (!endsAtOnce.empty()) {
+        warnings.push_back(Child(Child(Child(path, "rotation"), track.rotation.size() - 1), "time") + ": track " +
+                           endsAtOnce);
+    }
     if (const Json* position = Find(value, "position")) {
         track.position = ReadKeys(*position, Child(path, "position"), ReadPositionKey);
     }
@@ -312,35 +322,82 @@ std::string ReadTrailing(const Json& value, const std::string& path) {
     return bytes;
 }
 
-File ReadFile(const Json& root) {
+File ReadFile(const Json& root, std::vector<std::string>& warnings) {
     ExpectObject(root, "", {"tracks", "trailing"});
     const Json& tracks = Required(root, "", "tracks");
     ExpectArray(tracks, "/tracks");
     File file;
-    for (size_t i = 0; i < tracks.size(); ++i) file.tracks.push_back(ReadTrack(tracks[i], Child("/tracks", i)));
+    for (size_t i = 0; i < tracks.size(); ++i) file.tracks.push_back(ReadTrack(tracks[i], Child("/tracks", i), warnings));
     if (const Json* trailing = Find(root, "trailing")) file.trailing = ReadTrailing(*trailing, "/trailing");
     return file;
 }
 
-// The path of the first number that a float cannot hold. The float parser
-// stops at such a number without saying where it is; a parse into doubles finds
-// it, unless a double cannot hold it either (then the path is empty).
-std::string PathOfFloatOverflow(std::string_view text) {
-    const auto root = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false, true);
-    std::string found;
-    const auto search = [&found](const auto& self, const nlohmann::ordered_json& value, const std::string& path) {
-        if (!found.empty()) return;
-        if (value.is_number_float() && !std::isfinite(static_cast<float>(value.get<double>()))) {
-            found = path + ": " + value.dump() + " is beyond the float range";
-        } else if (value.is_object()) {
-            for (const auto& [key, child] : value.items()) self(self, child, Child(path, key));
-        } else if (value.is_array()) {
-            for (size_t i = 0; i < value.size(); ++i) self(self, value[i], Child(path, i));
-        }
+// What the parsed values no longer show, found on a walk through the text: a
+// key given twice in one object (the parse keeps one of them silently) and
+// where a number beyond the float range stands (the parse stops without
+// saying). Other errors are left to the parse, which names line and column.
+class TextCheck final : public Json::json_sax_t {
+public:
+    std::string path;  // of the culprit, when `why` is set
+    std::string why;
+
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override {
+        frames_.emplace_back();
+        return true;
+    }
+    bool key(string_t& name) override {
+        Frame& frame = frames_.back();
+        frame.key = name;
+        if (!frame.keys.insert(name).second) return Found("duplicate key: each key may appear once in an object");
+        return true;
+    }
+    bool end_object() override {
+        frames_.pop_back();
+        return Value();
+    }
+    bool start_array(std::size_t) override {
+        frames_.emplace_back().isArray = true;
+        return true;
+    }
+    bool end_array() override {
+        frames_.pop_back();
+        return Value();
+    }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& error) override {
+        constexpr int kNumberOverflow = 406;
+        if (error.id == kNumberOverflow) Found(token + " is beyond the float range");
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool isArray = false;
+        size_t index = 0;             // of the element being read, in an array
+        std::string key;              // being read, in an object
+        std::set<std::string> keys;   // seen so far, in an object
     };
-    if (!root.is_discarded()) search(search, root, "");
-    return found;
-}
+
+    // A value ended: in an array the next one is the next element.
+    bool Value() {
+        if (!frames_.empty() && frames_.back().isArray) ++frames_.back().index;
+        return true;
+    }
+    bool Found(std::string reason) {
+        path.clear();
+        for (const Frame& frame : frames_) path = frame.isArray ? Child(path, frame.index) : Child(path, frame.key);
+        why = std::move(reason);
+        return false;
+    }
+
+    std::vector<Frame> frames_;
+};
 
 // The library's message without its "[json.exception.parse_error.101] " tag.
 std::string Untagged(const char* message) {
@@ -359,17 +416,21 @@ std::string ToJsonText(const File& file) {
     return text + "\n}\n";
 }
 
-File FromJsonText(std::string_view text) {
+File FromJsonText(std::string_view text, std::vector<std::string>* warnings) {
+    TextCheck check;
+    Json::sax_parse(text.begin(), text.end(), &check, nlohmann::json::input_format_t::json, /*strict=*/true,
+                    /*ignore_comments=*/true);
+    if (!check.why.empty()) Refuse(check.path, check.why);
     Json root;
     try {
         root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-    } catch (const Json::out_of_range& e) {
-        const std::string overflow = PathOfFloatOverflow(text);
-        throw BuildError(overflow.empty() ? Untagged(e.what()) : overflow);
     } catch (const Json::exception& e) {
         throw BuildError(Untagged(e.what()));
     }
-    return ReadFile(root);
+    std::vector<std::string> found;
+    File file = ReadFile(root, found);
+    if (warnings != nullptr) *warnings = std::move(found);
+    return file;
 }
 
 }  // namespace pxr

@@ -19,12 +19,14 @@
 // comments.
 // It writes only what `pxr validate` accepts: names of at most 30 bytes, finite
 // numbers, unit quaternions, at least one rotation key per track, and key times
-// that never fall (equal times are allowed: they make a cut).
+// from 0 on that never fall (equal times are allowed: they make a cut). A key
+// given twice in one object is refused.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pxr_format.h"
 
@@ -41,7 +43,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The file described by JSON text.
-File FromJsonText(std::string_view text);
+// The file described by JSON text. Warnings (a track that ends at once), each
+// starting with its JSON path, go to `warnings` when given.
+File FromJsonText(std::string_view text, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace pxr
