@@ -11,6 +11,8 @@ namespace {
 
 void (*gHooks[3])() = {};
 std::vector<DrawCommand> gLastFrame;
+FrameRenderer gRenderer = nullptr;
+void* gRendererContext = nullptr;
 
 struct PendingMouse {
     float dx = 0, dy = 0;
@@ -36,12 +38,13 @@ void TurnOverMouse() {
     gPending.wheelUp = gPending.wheelDown = false;
 }
 
-// The renderer's part: keep what was queued, then empty the queue.
+// The renderer's part: keep what was queued, draw it, then empty the queue.
 void TakeQueue() {
     DrawQueueRoot& root = Image().drawQueue;
     const DrawCommand* commands = root.commands.As<DrawCommand>();
     const int count = root.count < 0 ? 0 : (root.count > kDrawQueueCapacity ? kDrawQueueCapacity : root.count);
     gLastFrame.assign(commands, commands + count);
+    if (gRenderer != nullptr) gRenderer(commands, count, gRendererContext);
     root.count = 0;
 }
 
@@ -70,6 +73,11 @@ void Reset() {
 }
 
 const std::vector<DrawCommand>& LastFrameCommands() { return gLastFrame; }
+
+void SetFrameRenderer(FrameRenderer renderer, void* context) {
+    gRenderer = renderer;
+    gRendererContext = context;
+}
 
 // ---------------------------------------------------------------------------
 // Input

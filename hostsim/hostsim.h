@@ -6,6 +6,11 @@
 // There is one host per process, as in the game. NewHost() gives a fresh one.
 #pragma once
 
+// Where the build writes the simulated host's own files.
+#ifndef PX_HOST_ASSET_DIR
+#define PX_HOST_ASSET_DIR ""
+#endif
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +36,9 @@ struct HostConfig {
     float mouseSensitivity = 0.0025f;
     int livingCharacters = 6;  // slots 0..n-1 hold characters; slot 0 is the player
     bool worldMoves = true;    // characters walk and turn on their own
+    // The host's own files (its standard font), as the build generates them;
+    // empty: none, and the built-in width table.
+    std::string hostAssetDirectory = PX_HOST_ASSET_DIR;
 };
 
 // ---------------------------------------------------------------------------
@@ -53,6 +61,11 @@ void Reset();
 // The commands hook 1 queued during the last frame, in queue order.
 const std::vector<DrawCommand>& LastFrameCommands();
 
+// The renderer of the hook library's stand-in: called after each frame
+// callback with the queued commands, before the queue is emptied. Null: none.
+using FrameRenderer = void (*)(const DrawCommand* commands, int count, void* context);
+void SetFrameRenderer(FrameRenderer renderer, void* context);
+
 // ---------------------------------------------------------------------------
 // Input
 // ---------------------------------------------------------------------------
@@ -72,6 +85,9 @@ void TurnWheel(bool up);
 
 const HostTable& Table();
 bool CameraPatched();           // the patch site holds the jump
+// Writes the image-source code byte as the plug-in's patch does (3: the BMP
+// reader reads from memory; 2: from files).
+void SetImageSourceByte(uint8_t value);
 float LastCameraParameter();    // what HostCameraSetParameter last received
 int CameraParameterCalls();
 
@@ -92,6 +108,19 @@ void SetWorldMoves(bool moves);
 
 // Texture dictionary slots by name.
 int TxdSlotCount();
+
+// A texture's pixels as a renderer needs them: rows from the top, 4 bytes a
+// pixel in the order red, green, blue, alpha. `serial` changes whenever the
+// pixels do (also for a new texture at a reused address). All zero for a null
+// pointer or one that names no live texture.
+struct TextureView {
+    int width = 0;
+    int height = 0;
+    const uint8_t* rgba = nullptr;
+    uint64_t serial = 0;
+    const char* name = "";
+};
+TextureView ViewTexture(const HostTexture* texture);
 
 // A rotation matrix exactly as HostMatrixSetRotation builds it (angles in radians).
 Matrix RotationMatrix(float x, float y, float z);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "hostsim/hostsim.h"
 
@@ -61,7 +62,8 @@ void* ArenaAlloc(size_t bytes);
 
 void ResetWorld(const HostConfig& config);
 void StepWorld(uint32_t ms);
-void ResetTextures();
+// Empties every dictionary and loads the host's standard font from its assets.
+void ResetTextures(const std::string& hostAssetDirectory);
 void ResetHooks();
 void FillTable(HostTable& table);
 

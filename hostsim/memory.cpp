@@ -105,7 +105,7 @@ void NewHost(const HostConfig& config) {
 
     os::port::ResetKeyboard();
     ResetHooks();
-    ResetTextures();
+    ResetTextures(config.hostAssetDirectory);
     ResetWorld(config);
 }
 
@@ -114,6 +114,13 @@ const HostTable& Table() { return *HostSimTable(); }
 bool CameraPatched() {
     return Code().cameraPatchSite[0] == kCameraSitePatchBytes[0] &&
            Code().cameraPatchSite[1] == kCameraSitePatchBytes[1];
+}
+
+void SetImageSourceByte(uint8_t value) {
+    HostCode* code = TheArena().code;
+    mprotect(code, 4096, PROT_READ | PROT_WRITE);
+    code->imageStreamType = value;
+    mprotect(code, 4096, PROT_READ);
 }
 
 float LastCameraParameter() { return Image().camera.lastParameter; }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "hostsim/hostsim.h"
 #include "os/win32.h"
@@ -64,7 +66,20 @@ TEST_F(HostFrame, InitialMemory) {
     EXPECT_EQ(h.HostCameraPatchSite[1], 0x8E);
     EXPECT_EQ(*h.HostImageStreamTypeByte, 2);
     EXPECT_EQ(*h.HostScreenWidth, 1280);
+    // The standard font's widths are the host's own file; without its files
+    // the host keeps a built-in table and has no "fonts" dictionary.
+    std::ifstream widths(std::string(PX_HOST_ASSET_DIR) + "/DATA/FONTS/font_widths.bin", std::ios::binary);
+    char file[210] = {};
+    ASSERT_TRUE(widths.read(file, sizeof file));
+    EXPECT_EQ(std::memcmp(h.HostFontWidths, file, sizeof file), 0);
+    EXPECT_GT(h.HostFontWidths['W' - 32], h.HostFontWidths['i' - 32]);
+    EXPECT_NE(h.HostTxdFindSlot("fonts"), -1);
+    hostsim::HostConfig bare;
+    bare.hostAssetDirectory = "";
+    hostsim::NewHost(bare);
     EXPECT_EQ(h.HostFontWidths['A' - 32], 14);
+    EXPECT_EQ(h.HostTxdFindSlot("fonts"), -1);
+    hostsim::NewHost();
     auto* pool = h.HostCharacterPool->As<CharacterPool>();
     ASSERT_NE(pool, nullptr);
     EXPECT_EQ(pool->slotCount, hostsim::kCharacterSlots);

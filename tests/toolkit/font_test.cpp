@@ -138,10 +138,16 @@ TEST_F(FontTest, FontWithoutFilesHasZeroWidthsAndNoTexture) {
     UnloadFont(font);
 }
 
-TEST_F(FontTest, StandardFontCopiesTheHostsWidthTable) {
+TEST_F(FontTest, StandardFontBorrowsTheHostsTableAndTexture) {
+    const HostTable& host = hostsim::Table();
+    const int slots = hostsim::TxdSlotCount();
     GUIFont* font = LoadFont("STANDARD");
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(std::memcmp(&font->metrics, hostsim::Table().HostFontWidths, 210), 0);
+    EXPECT_EQ(std::memcmp(&font->metrics, host.HostFontWidths, 210), 0);
+    HostTexture* font1 = host.HostTextureFind(host.HostTxdGet(host.HostTxdFindSlot("fonts")), "font1");
+    ASSERT_NE(font1, nullptr);
+    EXPECT_EQ(font->texture, font1);
+    EXPECT_EQ(hostsim::TxdSlotCount(), slots);  // the host's dictionary, not loaded again
     // A copy: the host's table may change without changing the font.
     hostsim::Table().HostFontWidths[1] = 99;
     EXPECT_NE(font->metrics.widths[1], 99);
@@ -150,6 +156,36 @@ TEST_F(FontTest, StandardFontCopiesTheHostsWidthTable) {
     GUIFont* other = LoadFont("standard");
     EXPECT_NE(hostsim::Table().HostTxdFindSlot("standard"), -1);
     UnloadFont(other);
+}
+
+TEST(StandardFontTest, HostWithoutItsFontDictionaryGivesNoTexture) {
+    hostsim::HostConfig config;
+    config.hostAssetDirectory = "";
+    hostsim::NewHost(config);
+    ASSERT_EQ(hostsim::Table().HostTxdFindSlot("fonts"), -1);
+    GUIFont* font = LoadFont("STANDARD");
+    EXPECT_EQ(font->texture, nullptr);
+    EXPECT_EQ(font->metrics.spaceWidth, static_cast<int8_t>(hostsim::Table().HostFontWidths[208]));
+    UnloadFont(font);
+}
+
+TEST(OurFontTest, PxFontFromTheGameFilesHasItsGlyphTextureAndWidths) {
+    hostsim::NewHost();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(PX_GAME_TREE);
+    TakeGameDirectory();
+    GUIFont* font = LoadFont("px_font");
+    std::filesystem::current_path(previous);
+    TakeGameDirectory();
+
+    const HostTable& host = hostsim::Table();
+    const int slot = host.HostTxdFindSlot("px_font");
+    ASSERT_NE(slot, -1);
+    EXPECT_NE(font->texture, nullptr);
+    EXPECT_EQ(font->texture, host.HostTextureFind(host.HostTxdGet(slot), "font"));
+    EXPECT_GT(font->metrics.widths['W' - 0x20], font->metrics.widths['i' - 0x20]);  // proportional
+    EXPECT_GT(font->metrics.spaceWidth, 0);
+    UnloadFont(font);
 }
 
 TEST(FontPathTest, PathsThatDoNotFitAreNotCutButNotUsed) {
