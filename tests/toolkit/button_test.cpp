@@ -76,12 +76,14 @@ TEST_F(ButtonTest, HoverBoundsIgnoreTheScreensShape) {
     // On 1280 x 1024 the bar is drawn 131.7 pixels wide, 105.4 layout x units,
     // but the hit test takes width and caps as layout x units.
     SetScreen(1280, 1024);
+    const float cap = 40.f * 0.39622f;
+    const float left = 500.f - 50.f - cap, right = 500.f + 50.f + cap;
     const struct {
         float mx, my;
         bool hovered;
     } cases[] = {
-        {434.1512f, 300, true},  {434.15f, 300, false},  // the left edge belongs to it
-        {565.8487f, 300, true},  {565.8489f, 300, false},  // the right edge does not
+        {left, 300, true},  {434.15f, 300, false},  // the left edge belongs to it
+        {565.8487f, 300, true},  {right, 300, false},  // the right edge does not
         {560, 300, true},                                 // beyond the drawn bar (552.7)
         {500, 280, true},        {500, 279.99f, false},
         {500, 319.99f, true},    {500, 320, false},
