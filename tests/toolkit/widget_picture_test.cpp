@@ -163,26 +163,27 @@ TEST_F(WidgetPicture, ListWithAScrollBarAndASelectedRow) {
 }
 
 TEST_F(WidgetPicture, CheckBoxesBothWays) {
-    RwV2D a{300, 300}, b{600, 300}, c{300, 450};
-    GUICheck above(&gui_, &a, 25, true, "Attach Rotation", 25, 1);
-    GUICheck right(&gui_, &b, 25, false, "Mouse Look", 25, 2);
-    GUICheck left(&gui_, &c, 40, false, "Shake", 25, 0);
+    // Larger than the plug-in's 25, so that the check mark weighs in the comparison.
+    RwV2D a{300, 300}, b{600, 300}, c{300, 480};
+    GUICheck above(&gui_, &a, 50, true, "Attach Rotation", 25, 1);
+    GUICheck right(&gui_, &b, 50, false, "Mouse Look", 25, 2);
+    GUICheck left(&gui_, &c, 70, false, "Shake", 25, 0);
     const auto all = [&] {
         above.Process();
         right.Process();
         left.Process();
     };
     Input(100, 100, false, all);
-    Input(300, 450, true, all);  // "Shake" flipped on
-    Input(300, 450, false, all);
+    Input(300, 480, true, all);  // "Shake" flipped on
+    Input(300, 480, false, all);
     Input(300, 300, true, all);  // "Attach Rotation" flipped off
-    Input(700, 600, false, all);
+    Input(700, 650, false, all);
     ASSERT_EQ(above.checked, 0);
     ASSERT_EQ(left.checked, 1);
     ASSERT_EQ(right.checked, 0);
-    // The same boxes flipped the other way.
-    RwV2D d{600, 450};
-    GUICheck on(&gui_, &d, 40, true, nullptr, 0, 0);
+    // One more box, checked, without a text.
+    RwV2D d{600, 480};
+    GUICheck on(&gui_, &d, 70, true, nullptr, 0, 0);
     const auto picture = Picture([&] {
         above.Render();
         right.Render();
