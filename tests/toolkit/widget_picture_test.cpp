@@ -69,8 +69,19 @@ protected:
     GUIStruct gui_{};
 };
 
-// Mostly flat colour: a tight share, so that a piece out of place shows.
-constexpr GoldenTolerance kTight{16, 0.0005};
+// The part of a picture where the widgets are, so that a small piece out of
+// place (a check mark, the scroller's image, one row's colour) weighs enough in
+// the comparison.
+hostsim::Picture Crop(const hostsim::Picture& picture, int left, int top, int right, int bottom) {
+    hostsim::Picture part;
+    part.width = right - left;
+    part.height = bottom - top;
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* row = picture.At(left, y);
+        part.rgba.insert(part.rgba.end(), row, row + static_cast<size_t>(part.width) * 4);
+    }
+    return part;
+}
 
 TEST_F(WidgetPicture, ButtonsNormalHoveredPressed) {
     GUIButton normal(&gui_, 250, 380, 40, 120, "Play", 25, "Camera", 22, nullptr, nullptr);
@@ -96,7 +107,7 @@ TEST_F(WidgetPicture, ButtonsNormalHoveredPressed) {
         hovered.Render();
         pressed.Render();
     });
-    EXPECT_TRUE(MatchesGolden(picture, "widget_buttons", kTight));
+    EXPECT_TRUE(MatchesGolden(Crop(picture, 150, 230, 880, 320), "widget_buttons"));
 }
 
 TEST_F(WidgetPicture, SliderWithTheValueFieldOpen) {
@@ -128,7 +139,7 @@ TEST_F(WidgetPicture, SliderWithTheValueFieldOpen) {
         shown.Render();
         editing.Render();
     });
-    EXPECT_TRUE(MatchesGolden(picture, "widget_slider", kTight));
+    EXPECT_TRUE(MatchesGolden(Crop(picture, 400, 150, 620, 400), "widget_slider"));
 }
 
 TEST_F(WidgetPicture, ListWithAScrollBarAndASelectedRow) {
@@ -158,12 +169,11 @@ TEST_F(WidgetPicture, ListWithAScrollBarAndASelectedRow) {
     Input(400, 250 + 120 - 100 + 4 * 20 + 10, false, process);
     ASSERT_EQ(list.selected, 7);
     const auto picture = Picture([&] { window.Render(); });
-    EXPECT_TRUE(MatchesGolden(picture, "widget_list", kTight));
+    EXPECT_TRUE(MatchesGolden(Crop(picture, 320, 145, 540, 395), "widget_list"));
     window.firstElement = nullptr;  // the list is the test's, destroyed on its own
 }
 
 TEST_F(WidgetPicture, CheckBoxesBothWays) {
-    // Larger than the plug-in's 25, so that the check mark weighs in the comparison.
     RwV2D a{300, 300}, b{600, 300}, c{300, 480};
     GUICheck above(&gui_, &a, 50, true, "Attach Rotation", 25, 1);
     GUICheck right(&gui_, &b, 50, false, "Mouse Look", 25, 2);
@@ -190,7 +200,7 @@ TEST_F(WidgetPicture, CheckBoxesBothWays) {
         left.Render();
         on.Render();
     });
-    EXPECT_TRUE(MatchesGolden(picture, "widget_checks", kTight));
+    EXPECT_TRUE(MatchesGolden(Crop(picture, 200, 180, 740, 400), "widget_checks"));
 }
 
 }  // namespace
