@@ -76,16 +76,21 @@ static_assert(sizeof(HostQuat) == 16);
 // Mouse
 // ---------------------------------------------------------------------------
 
+// The toolkit's exported header declares the same record for its callers; the
+// guard lets a file include both.
+#ifndef PX_CMOUSESTATE_DEFINED
+#define PX_CMOUSESTATE_DEFINED
 struct CMouseState {
-    uint8_t lmb;        // 0: left button
+    uint8_t lmb;        // 0: left button, nonzero while held
     uint8_t rmb;        // 1: right button
     uint8_t mmb;        // 2: middle button
     uint8_t wheelUp;    // 3
     uint8_t wheelDown;  // 4
-    uint8_t unused[7];  // 5-11: not used by us
+    uint8_t unused[7];  // 5-11
     float x;            // 12: horizontal movement this frame
     float y;            // 16: vertical movement this frame, positive upwards
 };
+#endif
 static_assert(sizeof(CMouseState) == 20);
 static_assert(offsetof(CMouseState, wheelDown) == 4);
 static_assert(offsetof(CMouseState, x) == 12);

@@ -1,3 +1,4 @@
 #include "panels/panel_state.h"
 
 PanelState gPanels;
+GUIMouse gCursor;

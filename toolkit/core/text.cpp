@@ -1,0 +1,77 @@
+// Measuring and drawing text with a bitmap font.
+#include "brisel/brisel.h"
+#include "toolkit/core/quad.h"
+
+namespace {
+
+// The width table and the glyph grid cover these characters only.
+constexpr unsigned char kFirstGlyph = 0x20;
+constexpr unsigned char kLastGlyph = 0xEF;
+constexpr unsigned char kSpace = 0x20;
+// A glyph cell is 0.8 of the text size wide; a width of 32 advances one cell.
+constexpr double kCellWidthPerSize = 0.8;
+constexpr double kWidthUnitsPerCell = 32;
+// The grid: 16 columns across the texture, rows of 5/64 of its height.
+constexpr int kGridColumns = 16;
+constexpr float kCellU = 0.0625f;
+constexpr float kCellV = 0.078125f;
+
+bool HasGlyph(unsigned char ch) { return ch >= kFirstGlyph && ch <= kLastGlyph; }
+
+// The character's advance in width units; 0 where the table has no entry.
+int AdvanceOf(const GUIFont& font, unsigned char ch) {
+    if (ch == kSpace) return font.metrics.spaceWidth;
+    if (!HasGlyph(ch)) return 0;
+    return font.metrics.widths[ch - kFirstGlyph];
+}
+
+// Width units to pixels at a text size of sizePx pixels.
+double UnitsToPixels(int units, float sizePx) { return units * kCellWidthPerSize * sizePx / kWidthUnitsPerCell; }
+
+}  // namespace
+
+int GetTextWidth(GUIFont* font, const char* text) {
+    if (font == nullptr || text == nullptr) return 0;
+    int width = 0;
+    for (const char* p = text; *p != '\0'; ++p) width += AdvanceOf(*font, static_cast<unsigned char>(*p));
+    return width;
+}
+
+int DrawString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t a, int alignment) {
+    if (text == nullptr || text[0] == '\0' || font == nullptr) return 0;
+    float px = ToScreenX(x);
+    const float py = ToScreenY(y);
+    const float ps = ToScreenY(size);
+    if (alignment == 1 || alignment == 2) {
+        const double width = UnitsToPixels(GetTextWidth(font, text), ps);
+        px = static_cast<float>(px - (alignment == 1 ? width / 2 : width));
+    }
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (ch != kSpace) DrawGlyph(ch, font, px, py, ps, r, g, b, a);
+        px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, ch), ps));
+    }
+    return 1;
+}
+
+void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t a) {
+    // Outside the grid there is no cell to draw.
+    if (font == nullptr || !HasGlyph(ch)) return;
+    const int cell = ch - kFirstGlyph;
+    const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
+    const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
+    const float uRight = uLeft + kCellU;
+    const float vBottom = vTop + kCellV;
+    const float left = x;
+    const float right = static_cast<float>(x + kCellWidthPerSize * size);
+    const float top = y - size / 2;
+    const float bottom = y + size / 2;
+    const QuadColour colour{r, g, b, a};
+    SetQuadVertex(1, left, top, colour, uLeft, vTop);
+    SetQuadVertex(2, right, top, colour, uRight, vTop);
+    SetQuadVertex(3, right, bottom, colour, uRight, vBottom);
+    SetQuadVertex(4, left, bottom, colour, uLeft, vBottom);
+    QueueQuad(font->texture);
+}

@@ -1,0 +1,219 @@
+// Brisel: a small immediate-mode GUI toolkit for the host game.
+//
+// Everything is drawn as screen-space quads appended to the host's DrawQueue,
+// fresh every frame. Coordinates are layout units: x runs 0 to 1024 across the
+// screen's width, y 0 to 1024 down its height; lengths are height units (1/1024
+// of the screen height either way) and go through HeightToWidth where they are
+// added to an x. Nothing here reports errors: missing files and textures give
+// empty or null results, and a null texture is drawn as one.
+//
+// This header is the whole of the library's interface; every name in it, and
+// no other, is exported.
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#if defined(BRISEL_BUILD)
+#define BRISEL_API __declspec(dllexport)
+#else
+#define BRISEL_API __declspec(dllimport)
+#endif
+#else
+#define BRISEL_API __attribute__((visibility("default")))
+#endif
+
+// Host objects, only ever passed by address.
+struct HostTexture;
+struct HostTxd;
+
+// The host engine's 2D vector.
+struct RwV2D {
+    float x, y;
+};
+
+// The host's mouse record (20 bytes), read in place, never written.
+#ifndef PX_CMOUSESTATE_DEFINED
+#define PX_CMOUSESTATE_DEFINED
+struct CMouseState {
+    uint8_t lmb;        // 0: left button, nonzero while held
+    uint8_t rmb;        // 1: right button
+    uint8_t mmb;        // 2: middle button
+    uint8_t wheelUp;    // 3
+    uint8_t wheelDown;  // 4
+    uint8_t unused[7];  // 5-11
+    float x;            // 12: horizontal movement this frame
+    float y;            // 16: vertical movement this frame, positive upwards
+};
+static_assert(sizeof(CMouseState) == 20);
+#endif
+
+struct GUIFont;
+class GUIMouse;
+class GUIWindow;
+
+// ---------------------------------------------------------------------------
+// Context
+// ---------------------------------------------------------------------------
+
+// What every widget draws with; filled by the caller, only read here.
+struct GUIStruct {
+    HostTexture* texture;  // the atlas the widgets cut their pieces from
+    HostTxd* txd;          // where named textures ("window_up_bar" ...) are looked up
+    GUIFont* font;         // the font of all text
+    GUIMouse* mouse;       // the cursor every hit test reads
+};
+
+// ---------------------------------------------------------------------------
+// Layout units, drawing and numbers
+// ---------------------------------------------------------------------------
+
+// Layout x to screen pixels.
+BRISEL_API float ToScreenX(float x);
+// Layout y, or a length in height units, to screen pixels.
+BRISEL_API float ToScreenY(float y);
+// Screen pixels to layout x.
+BRISEL_API float FromScreenX(float px);
+// A length in height units as layout x units.
+BRISEL_API float HeightToWidth(float length);
+// floor(x + 0.5).
+BRISEL_API double RoundFloat(double x);
+// f printed with "%g" into a buffer shared with the font reader; valid until the next call.
+BRISEL_API char* FloatToString(float f);
+// Queues a white, opaque textured quad; corners in pixels, texture rectangle in fractions.
+BRISEL_API void DrawTexturedRect(HostTexture* texture, float left, float top, float right, float bottom,
+                                 float uLeft, float vTop, float uRight, float vBottom);
+// Queues an untextured quad of one colour; corners in pixels.
+BRISEL_API void DrawFilledRect(float left, float top, float right, float bottom, uint8_t r, uint8_t g,
+                               uint8_t b, uint8_t a);
+// The texture-dictionary slot of that name, loaded from path (and referenced) only if new.
+BRISEL_API int LoadTxdSlot(const char* name, const char* path);
+
+// ---------------------------------------------------------------------------
+// Fonts and text
+// ---------------------------------------------------------------------------
+
+// Advance widths, laid out like the host's standard-font table (210 bytes).
+struct GUIFontMetrics {
+    int8_t widths[208];  // characters 0x20 to 0xEF; a width w advances w/32 of a cell
+    int8_t spaceWidth;   // used for the space instead of widths[0]
+    int8_t fixedWidth;   // kept, not used for drawing
+};
+static_assert(sizeof(GUIFontMetrics) == 210);
+
+// A bitmap font: a texture with 16 columns of glyph cells, and its widths.
+struct GUIFont {
+    HostTexture* texture;
+    GUIFontMetrics metrics;
+};
+
+// "STANDARD" borrows the host's font; any other name loads DATA\FONTS\<name>.DAT and .TXD.
+BRISEL_API GUIFont* LoadFont(const char* name);
+// Frees the record; the font's texture dictionary stays with the host.
+BRISEL_API void UnloadFont(GUIFont* font);
+// Fills metrics from the .DAT file at the game directory + relativePath.
+BRISEL_API void ReadFontMetrics(GUIFontMetrics* metrics, const char* relativePath);
+// The sum of the text's advance widths, in width units.
+BRISEL_API int GetTextWidth(GUIFont* font, const char* text);
+// Queues one line of text centred on y, size high; alignment 1 centred on x, 2 ending at x,
+// otherwise starting at x. Layout units. 0 for a null or empty text, else 1.
+BRISEL_API int DrawString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g,
+                          uint8_t b, uint8_t a, int alignment);
+// Queues one glyph cell; pixels, y the cell's vertical centre.
+BRISEL_API void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g,
+                          uint8_t b, uint8_t a);
+
+// ---------------------------------------------------------------------------
+// Mouse and keys
+// ---------------------------------------------------------------------------
+
+BRISEL_API extern CMouseState* MouseState;      // the host's mouse record of this frame
+BRISEL_API extern CMouseState* PrevMouseState;  // and of the previous frame
+BRISEL_API extern float* MouseSensitivity;      // the host's mouse sensitivity
+
+// The left button is held now and was not in the previous frame.
+BRISEL_API bool IsMouseJustPressed();
+// left <= x < right and top <= y < bottom.
+BRISEL_API bool AreCoordsInRect(float x, float y, float left, float top, float right, float bottom);
+// The virtual key (taken modulo 256) is held.
+BRISEL_API bool IsKeyDown(int virtualKey);
+// The character of a held digit or decimal-point key (top row first), or 0.
+BRISEL_API unsigned char GetPressedNumKey();
+
+// The software cursor: a position in layout units moved by the host's mouse.
+class BRISEL_API GUIMouse {
+public:
+    uint8_t renderState;   // drawn only while exactly 1
+    uint8_t processState;  // moves only while this and renderState are nonzero
+    HostTexture* texture;  // the atlas; the cursor is its bottom-right sixteenth
+    float x, y;            // the hot spot (top-left of the image), 0 to 1024 each
+    float prevX, prevY;    // the position before the last Process
+
+    // Shown, at the centre of the screen, without a texture.
+    GUIMouse();
+    // Shown, at the centre, with the context's atlas.
+    explicit GUIMouse(GUIStruct* gui);
+    // Back to the state of GUIMouse(gui).
+    void Reset(GUIStruct* gui);
+    // Takes the cursor image from another texture object.
+    void SetTexture(int textureObject);
+    // Moves by this frame's mouse movement, kept on the screen.
+    void Process();
+    // Queues the cursor, 30 height units square.
+    void Render();
+};
+
+// ---------------------------------------------------------------------------
+// Elements and windows
+// ---------------------------------------------------------------------------
+
+// The base of every widget. Inside a window, x and y are offsets from the
+// window (x in height units); during the window's calls to Process and Render
+// they hold absolute layout units, and are put back afterwards.
+class BRISEL_API GUIElement {
+public:
+    uint8_t renderState = 0;   // drawn only while nonzero
+    uint8_t processState = 0;  // takes input only while this and renderState are nonzero
+    GUIElement* prev;          // chain of the owning window
+    GUIElement* next;
+    GUIStruct* gui = nullptr;
+    GUIWindow* parent = nullptr;  // set by GUIWindow::AddElement
+    float x = 0, y = 0;           // the widget's anchor
+
+    // Not in any chain yet.
+    GUIElement();
+    // Releases nothing of its own.
+    virtual ~GUIElement();
+    // Takes this frame's input; the base does nothing.
+    virtual void Process();
+    // Queues this frame's drawing; the base does nothing.
+    virtual void Render();
+    // The last element of the chain from here on.
+    GUIElement* GetLastElement();
+    // Shows or hides the element.
+    void SetRenderState(bool state);
+};
+
+// A framed panel with a title bar that drags it, holding a chain of elements.
+// x, y is the top-left of the client area; the title bar is the 50 height
+// units above it, the frame 8 height units on the other three sides.
+class BRISEL_API GUIWindow : public GUIElement {
+public:
+    uint8_t dragging;                  // a title-bar drag is under way
+    float dragOffsetX, dragOffsetY;    // cursor minus window position at its start
+    float width, height;               // the client area, height units
+    char* title;                       // own copy, or null
+    int titleAlign;                    // 0 left, 1 centred, 2 right, else no title
+    GUIElement* firstElement;          // head of the chain, or null
+
+    // Shown and active, not dragging, empty; copies the title.
+    GUIWindow(GUIStruct* gui, RwV2D* position, RwV2D* size, const unsigned char* title, int titleAlign);
+    // Frees the title, then destroys every element in the chain without freeing their storage.
+    ~GUIWindow() override;
+    // Appends an element to the chain and makes this window its parent.
+    void AddElement(GUIElement* element);
+    // Drags by the title bar, then processes the elements.
+    void Process() override;
+    // Queues the frame and the title, then renders the elements.
+    void Render() override;
+};
