@@ -302,3 +302,26 @@ TEST_F(SettingsWindowTest, AnimGuiKeyTogglesTheWindowsWithoutSaving) {
 }
 
 }  // namespace
+
+namespace {
+
+// With both views up: the animation window first, then the shade over it, the
+// settings widgets, and the cursor last of all.
+TEST_F(SettingsWindowTest, DrawingOrderPutsTheShadeOverTheWindowAndTheCursorOnTop) {
+    ShowSettings();
+    ShowAnimationWindows();
+    Frame();
+    const auto& commands = hostsim::LastFrameCommands();
+    ASSERT_GT(commands.size(), 3u);
+    size_t shade = commands.size();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawVertex& v = commands[i].vertices[0];
+        if (commands[i].texture.value == 0 && v.a == 200 && v.x == 0 && v.y == 0) shade = i;
+    }
+    ASSERT_GT(shade, 0u) << "the window comes first";
+    ASSERT_LT(shade, commands.size());
+    EXPECT_EQ(commands[shade + 1].texture.value, HostAddr::Of(gPanels.logoTexture).value);
+    EXPECT_EQ(commands.back().vertices[0].x, ToScreenX(gCursor.x));
+}
+
+}  // namespace
