@@ -223,6 +223,9 @@ TEST_F(SettingsWindowTest, DefaultsRestoreValuesWidgetsAndFile) {
 // After a host reset the loaded file shows in the widgets, and the sliders
 // keep the loaded values.
 TEST_F(SettingsWindowTest, ReloadedSettingsShowInTheWidgets) {
+    ShowSettings();
+    ClickButton(kAttachToPedButton);
+    ASSERT_STREQ(Button(kAttachToPedButton)->text, "On");
     game_.WriteSettingsFile("[Speed]\nMove=3\nZoom=40\n[Options]\nUseMouse=0\nAttachRotation=0\n[Keys]\nForward=78\nGUI=111\n");
     hostsim::Reset();
     Frame();
