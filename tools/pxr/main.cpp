@@ -345,7 +345,10 @@ int main(int argc, char** argv) {
         "validate exits with 1 when it finds errors; warnings (a track too short to play, bytes after the last\n"
         "track) alone leave it 0.\n"
         "build reads the JSON dump writes, and also \"seconds\" in place of \"time\", \"angles\": [pitch, roll, yaw]\n"
-        "in degrees in place of \"quat\", and // comments; dump then build gives back the same bytes.");
+        "in degrees in place of \"quat\", and // comments; dump then build gives back the same bytes.\n"
+        "A track with \"smooth\": {\"rate\": 30} is resampled at that many keys per second: positions on a\n"
+        "centripetal Catmull-Rom spline, rotations by slerp along the shorter arc, the field of view on a\n"
+        "monotone cubic; the given keys are kept exactly.");
     if (const std::optional<std::string> unknown = UnknownCommand(argc, argv)) {
         std::cerr << "pxr: unknown command " << pxr::Quoted(*unknown) << " (see pxr --help)\n";
         return 2;

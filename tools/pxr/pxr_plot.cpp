@@ -29,6 +29,9 @@ constexpr int kPathSteps = 2000;        // even samples along the track, key tim
 constexpr int kMostViewArrows = 24;     // per view; the interval grows to keep to it
 constexpr double kViewArrowPixels = 30;  // length of a view direction seen side on
 constexpr double kMarginFraction = 0.08; // of a path view's extent, around the path
+constexpr size_t kMostFullMarkers = 60;  // keys of a kind beyond which they are drawn small, as on a dense track
+constexpr double kDotRadius = 3.5, kSmallDotRadius = 1.3;
+constexpr double kSquareHalf = 4.5, kSmallSquareHalf = 1.6;
 
 struct Rgb {
     double r, g, b;
@@ -300,8 +303,12 @@ void DrawPathView(Canvas& c, const ViewMap& m, const Axes& axes, double step, co
         else cairo_line_to(cr, x(p), y(p));
     }
     cairo_stroke(cr);
-    for (const Vector3& p : marks.rotationKeys) c.Square(x(p), y(p), 4.5, kRotationKey);
-    for (const Vector3& p : marks.positionKeys) c.Dot(x(p), y(p), 3.5, kPositionKey);
+    const bool denseRotation = marks.rotationKeys.size() > kMostFullMarkers;
+    const bool densePosition = marks.positionKeys.size() > kMostFullMarkers;
+    for (const Vector3& p : marks.rotationKeys) {
+        c.Square(x(p), y(p), denseRotation ? kSmallSquareHalf : kSquareHalf, kRotationKey);
+    }
+    for (const Vector3& p : marks.positionKeys) c.Dot(x(p), y(p), densePosition ? kSmallDotRadius : kDotRadius, kPositionKey);
 
     const Vector3& start = marks.samples.front().position;
     const Vector3& end = marks.samples.back().position;
@@ -368,8 +375,9 @@ void DrawFovView(Canvas& c, const Rect& area, const Track& track, float duration
         drawing = true;
     }
     cairo_stroke(cr);
+    const double radius = track.fov.size() > kMostFullMarkers ? kSmallDotRadius : kDotRadius;
     for (const FovKey& k : track.fov) {
-        if (k.time <= duration) c.Dot(X(k.time / kTimeUnitsPerSecond), Y(k.fov), 3.5, kPositionKey);
+        if (k.time <= duration) c.Dot(X(k.time / kTimeUnitsPerSecond), Y(k.fov), radius, kPositionKey);
     }
     c.Unclip();
     if (!samples.back().fov) {
@@ -398,14 +406,17 @@ void DrawLegend(Canvas& c, double x, double y, double viewInterval) {
     c.Line(x, y + 7, x + 22, y + 7, kPath, 2);
     c.Text("path", x + 28, y, 12, kInk);
     x += 80;
-    c.Dot(x + 6, y + 7, 3.5, kPositionKey);
+    c.Dot(x + 6, y + 7, kDotRadius, kPositionKey);
     c.Text("position / field-of-view key", x + 16, y, 12, kInk);
     x += 200;
-    c.Square(x + 6, y + 7, 4.5, kRotationKey);
+    c.Square(x + 6, y + 7, kSquareHalf, kRotationKey);
     c.Text("rotation key", x + 16, y, 12, kInk);
     x += 110;
     c.Arrow(x, y + 7, x + 22, y + 7, kView);
     c.Text("view direction every " + SecondsText(viewInterval), x + 28, y, 12, kInk);
+    x += 210;
+    c.Text("(keys drawn small where there are more than " + std::to_string(kMostFullMarkers) + " of a kind)", x, y, 12,
+           kNote);
 }
 
 }  // namespace
