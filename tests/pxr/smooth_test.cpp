@@ -140,6 +140,14 @@ TEST(Smooth, FieldOfViewFollowsAMonotoneCubic) {
     ASSERT_EQ(track.fov.size(), 21u);
     EXPECT_NEAR(KeyAt(track.fov, 15).fov, 51.25f, 1e-4);
     for (size_t k = 10; k <= 20; ++k) EXPECT_EQ(track.fov[k].fov, 40.0f) << k;
+
+    // A peak (40, 70, 40) is flat at its top: the secants +1 and -1 give slope
+    // 0 there, and half way up 0.5 * 40 + 0.125 * 30 + 0.5 * 70 = 58.75; the
+    // curve never rises above 70.
+    const pxr::Track peak = Built(SmoothTrack("10", kLevelRotation + R"(, "fov": [
+        {"seconds": 0, "fov": 40}, {"seconds": 1, "fov": 70}, {"seconds": 2, "fov": 40}])"));
+    EXPECT_NEAR(KeyAt(peak.fov, 15).fov, 58.75f, 1e-4);
+    for (const FovKey& k : peak.fov) EXPECT_LE(k.fov, 70.0f) << k.time;
 }
 
 // Keys 0 s: 0, 1 s: 10, 3 s: 40; spans of 30 and 60, secants 1/3 and 1/2.
