@@ -159,6 +159,21 @@ def test_vertical_sensor_fit(scene):
     near(track[3][0][1:], [83.26708], 1e-4, "horizontal field of view")
 
 
+def test_turn_through_half_a_turn(scene):
+    # Yaw 150 to 210 degrees: the game's quaternions, (0, 0, sin(yaw / 2),
+    # cos(yaw / 2)), pass w = 0 at frame 13 (yaw 180), where a quaternion made
+    # afresh each frame changes sign. The export keeps one sign throughout.
+    camera = scene.camera
+    camera.animation_data_clear()
+    for frame, yaw in ((1, 150), (25, 210)):
+        camera.rotation_euler = (math.radians(90), 0, math.radians(yaw))
+        camera.keyframe_insert("rotation_euler", frame=frame)
+    track = export(os.path.join(FOLDER, "turn.pxr"), frames='ALL')
+    for a, b in zip(track[1], track[1][1:]):
+        assert sum(x * y for x, y in zip(a[1:], b[1:])) > 0, (a, b)
+    same_rotation(track[1][12][1:], (0, 0, 1, 0), "frame 13 rotation")
+
+
 def test_refusals(scene):
     camera = scene.camera
     scene.camera = None
@@ -187,7 +202,8 @@ def main():
     spec.loader.exec_module(addon)
     addon.register()
     scene = make_scene()
-    for test in (test_keyed_frames, test_every_frame, test_refusals, test_vertical_sensor_fit):
+    for test in (test_keyed_frames, test_every_frame, test_refusals, test_vertical_sensor_fit,
+                 test_turn_through_half_a_turn):
         print(f"-- {test.__name__}", flush=True)
         test(scene)
     print("all passed")
