@@ -134,6 +134,28 @@ TEST_F(PlotTest, PlotsEachTrackOrTheOneChosen) {
     EXPECT_EQ(toStdout.out, ReadFileBytes(first));
 }
 
+// Numbers at the ends of the float range draw a picture, in good time.
+TEST_F(PlotTest, DrawsTracksAtTheEndsOfTheFloatRange) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"one pose far from the origin, no duration",
+         PxrBytes().Magic().Int32(1).Track("far", {{0, kLevel}}, {{0, 1e30f, -1e30f, 5}}, {}).str()},
+        {"the longest track, the widest path and field of view",
+         PxrBytes().Magic().Int32(1).Track("huge", {{0, kLevel}, {3e38f, kLevel}},
+                                           {{0, 0, 0, 0}, {1, 3e38f, 3e38f, -3e38f}}, {{0, 1e30f}, {5, -1e30f}})
+             .str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.Write("extreme.pxr", c.bytes);
+        const Outcome outcome = Pxr("plot " + In("extreme.pxr") + " -o " + In("extreme.png"));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(ReadFileBytes(folder_.path() / "extreme.png").substr(1, 3), "PNG");
+    }
+}
+
 TEST_F(PlotTest, AnswersBadInputWithOneLine) {
     folder_.Write("two.pxr", PxrBytes().Magic().Int32(2).Track("a", {{0, kLevel}}, {}, {})
                                  .Track("a", {{0, kLevel}}, {}, {}).str());

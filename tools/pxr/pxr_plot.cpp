@@ -209,10 +209,16 @@ std::string Label(double value, double step) {
     return text;
 }
 
-// Every multiple of `step` from `low` to `high`.
+// Every multiple of `step` from `low` to `high`; none when there would be
+// more than a grid can show (far from the origin a double no longer tells
+// neighbouring ticks apart).
 std::vector<double> Ticks(double low, double high, double step) {
+    constexpr double kMostTicks = 100;
+    const double first = std::ceil(low / step - 1e-9);
+    const double last = std::floor(high / step + 1e-9);
     std::vector<double> ticks;
-    for (double k = std::ceil(low / step - 1e-9); k * step <= high + step * 1e-9; ++k) ticks.push_back(k * step);
+    if (!(last - first < kMostTicks) || first + 1 == first) return ticks;
+    for (double k = first; k <= last; ++k) ticks.push_back(k * step);
     return ticks;
 }
 
@@ -414,9 +420,8 @@ void DrawLegend(Canvas& c, double x, double y, double viewInterval) {
     x += 110;
     c.Arrow(x, y + 7, x + 22, y + 7, kView);
     c.Text("view direction every " + SecondsText(viewInterval), x + 28, y, 12, kInk);
-    x += 210;
-    c.Text("(keys drawn small where there are more than " + std::to_string(kMostFullMarkers) + " of a kind)", x, y, 12,
-           kNote);
+    c.Text("(keys drawn small where there are more than " + std::to_string(kMostFullMarkers) + " of a kind)",
+           kPlotWidth - 24, y, 12, kNote, 1);
 }
 
 }  // namespace
@@ -434,7 +439,8 @@ std::string PlotTrackPng(const Track& track, size_t index, const std::string& fi
     }
     const double seconds = duration / kTimeUnitsPerSecond;
 
-    double viewInterval = kViewIntervals[std::size(kViewIntervals) - 1];
+    // Longer than the list foresees: the track cut into equal parts.
+    double viewInterval = seconds / kMostViewArrows;
     for (const double interval : kViewIntervals) {
         if (seconds / interval <= kMostViewArrows) {
             viewInterval = interval;
@@ -442,7 +448,8 @@ std::string PlotTrackPng(const Track& track, size_t index, const std::string& fi
         }
     }
     std::vector<float> viewTimes;
-    for (double s = 0; s <= seconds + 1e-9; s += viewInterval) viewTimes.push_back(static_cast<float>(s * kTimeUnitsPerSecond));
+    const int arrows = static_cast<int>(std::floor(seconds / viewInterval + 1e-9));
+    for (int i = 0; i <= arrows; ++i) viewTimes.push_back(static_cast<float>(i * viewInterval * kTimeUnitsPerSecond));
 
     const std::vector<PlaybackSample> samples = SamplePlayback(track, kPathSteps, viewTimes);
     // The sample nearest to a time (each key time and view time is sampled).
