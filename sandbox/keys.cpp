@@ -82,7 +82,8 @@ std::string VirtualKeyName(int code) {
     if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
     for (const NamedKey& key : kNamedKeys)
         if (key.code == code) return key.name;
-    return std::to_string(code);
+    // A single digit names the digit key, so the codes below 10 get a leading zero.
+    return (code < 10 ? "0" : "") + std::to_string(code);
 }
 
 std::string KnownKeyNames() {
