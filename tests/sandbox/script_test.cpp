@@ -5,6 +5,7 @@
 #include "demo_script.h"
 #include "keys.h"
 #include "run.h"
+#include "sdl_keys.h"
 #include "script.h"
 
 using sandbox::Action;
@@ -38,6 +39,28 @@ TEST(SandboxKeys, NamesAndCodes) {
     for (const auto& c : cases) EXPECT_EQ(sandbox::VirtualKeyFromName(c.name), c.code) << c.name;
     for (int code = 1; code <= 255; ++code)
         EXPECT_EQ(sandbox::VirtualKeyFromName(sandbox::VirtualKeyName(code)), code) << sandbox::VirtualKeyName(code);
+}
+
+TEST(SandboxKeys, WindowKeysGiveWin32VirtualKeys) {
+    const struct {
+        SDL_Scancode scancode;
+        std::vector<int> keys;
+    } cases[] = {
+        {SDL_SCANCODE_A, {65}},           {SDL_SCANCODE_Z, {90}},           {SDL_SCANCODE_0, {48}},
+        {SDL_SCANCODE_1, {49}},           {SDL_SCANCODE_9, {57}},           {SDL_SCANCODE_KP_0, {96}},
+        {SDL_SCANCODE_KP_1, {97}},        {SDL_SCANCODE_KP_9, {105}},       {SDL_SCANCODE_KP_MULTIPLY, {106}},
+        {SDL_SCANCODE_KP_PLUS, {107}},    {SDL_SCANCODE_KP_MINUS, {109}},   {SDL_SCANCODE_KP_PERIOD, {110}},
+        {SDL_SCANCODE_KP_DIVIDE, {111}},  {SDL_SCANCODE_KP_ENTER, {13}},    {SDL_SCANCODE_F1, {112}},
+        {SDL_SCANCODE_F12, {123}},        {SDL_SCANCODE_LEFT, {37}},        {SDL_SCANCODE_DOWN, {40}},
+        {SDL_SCANCODE_LSHIFT, {16, 160}}, {SDL_SCANCODE_RSHIFT, {16, 161}}, {SDL_SCANCODE_LCTRL, {17, 162}},
+        {SDL_SCANCODE_RALT, {18, 165}},   {SDL_SCANCODE_CAPSLOCK, {20}},    {SDL_SCANCODE_BACKSPACE, {8}},
+        {SDL_SCANCODE_RETURN, {13}},      {SDL_SCANCODE_SPACE, {32}},       {SDL_SCANCODE_SEMICOLON, {186}},
+        {SDL_SCANCODE_EQUALS, {187}},     {SDL_SCANCODE_COMMA, {188}},      {SDL_SCANCODE_MINUS, {189}},
+        {SDL_SCANCODE_PERIOD, {190}},     {SDL_SCANCODE_SLASH, {191}},      {SDL_SCANCODE_GRAVE, {192}},
+        {SDL_SCANCODE_LEFTBRACKET, {219}}, {SDL_SCANCODE_BACKSLASH, {220}}, {SDL_SCANCODE_RIGHTBRACKET, {221}},
+        {SDL_SCANCODE_APOSTROPHE, {222}}, {SDL_SCANCODE_APPLICATION, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sandbox::VirtualKeysOf(c.scancode), c.keys) << SDL_GetScancodeName(c.scancode);
 }
 
 TEST(SandboxScript, HoldPressesBeforeTheFirstFrameAndReleasesAfterTheLast) {

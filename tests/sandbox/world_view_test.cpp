@@ -80,3 +80,39 @@ TEST(SandboxWorldView, NothingLeavesTheMarginAroundTheScreen) {
         EXPECT_LE(p.y, 360 + 0.2 * 360 / 2 + 1);
     }
 }
+
+namespace {
+
+bool Covers(const sandbox::ScreenPoint* t, float x, float y) {
+    auto side = [&](const sandbox::ScreenPoint& a, const sandbox::ScreenPoint& b) {
+        return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    };
+    const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+    return (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+}
+
+}  // namespace
+
+TEST(SandboxWorldView, NearerThingsAreDrawnOverFartherOnes) {
+    hostsim::HostConfig config;
+    config.livingCharacters = 0;
+    hostsim::NewHost(config);
+    // A character 20 units ahead, with the tall building behind it 8 units further.
+    hostsim::PlaceCharacter(1, {0, 50, hostsim::kGroundLevel + 1}, 0);
+    Matrix camera = LevelHostCamera();
+    camera.SetRow(3, {0, 30, hostsim::kGroundLevel + 1});
+    const sandbox::View view = sandbox::ViewFromHostCamera(camera, 70, 640, 360);
+    const sandbox::WorldTriangles triangles = sandbox::TriangulateWorld(view);
+    int last = -1, covering = 0;
+    for (size_t t = 0; t + 2 < triangles.points.size(); t += 3)
+        if (Covers(&triangles.points[t], 320, 180)) {
+            last = static_cast<int>(t);
+            ++covering;
+        }
+    ASSERT_GE(covering, 2);  // the building and the character (the ground meets the horizon there)
+    // The character's yellow back (220, 190, 60 lit by 0.55: 121, 105, 33), not the building's grey-blue.
+    const sandbox::Colour c = triangles.colours[static_cast<size_t>(last)];
+    EXPECT_EQ(c.r, 121);
+    EXPECT_EQ(c.g, 105);
+    EXPECT_EQ(c.b, 33);
+}
