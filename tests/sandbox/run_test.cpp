@@ -42,6 +42,8 @@ Outcome RunProgram(const std::vector<std::string>& args, const fs::path& dir) {
         if (out < 0 || err < 0) _exit(126);
         dup2(out, 1);
         dup2(err, 2);
+        // Under the leak checker: what SDL's libraries keep is theirs.
+        setenv("LSAN_OPTIONS", "suppressions=" PX_LSAN_SUPPRESSIONS, 1);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
