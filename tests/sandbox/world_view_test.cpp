@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hostsim/hostsim.h"
+#include "hostsim/render/renderer.h"
 #include "world_view.h"
 
 namespace {
@@ -115,4 +116,41 @@ TEST(SandboxWorldView, NearerThingsAreDrawnOverFartherOnes) {
     EXPECT_EQ(c.r, 121);
     EXPECT_EQ(c.g, 105);
     EXPECT_EQ(c.b, 33);
+}
+
+namespace {
+
+void DrawWorldUnder(SDL_Renderer* renderer, int width, int height, void*) {
+    sandbox::DrawWorld(renderer, width, height);
+}
+
+}  // namespace
+
+TEST(SandboxWorldView, TheQueueIsDrawnOverTheWorld) {
+    hostsim::NewHost();
+    DrawCommand quad{};
+    quad.primitiveType = 5;
+    quad.vertexCount = 4;
+    quad.vertexAlpha = 1;
+    quad.srcBlend = 5;
+    quad.destBlend = 6;
+    const float corners[4][2] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+    for (int i = 0; i < 4; ++i) {
+        quad.vertices[i].x = corners[i][0];
+        quad.vertices[i].y = corners[i][1];
+        quad.vertices[i].r = 255;
+        quad.vertices[i].a = 255;
+    }
+    hostsim::QueueRenderer renderer(hostsim::QueueRenderer::Target::Headless, 320, 180);
+    renderer.SetUnderlay(DrawWorldUnder, nullptr);
+    renderer.DrawFrame(&quad, 1);
+    const hostsim::Picture picture = renderer.ReadFrame();
+    const uint8_t* inQuad = picture.At(30, 30);
+    EXPECT_EQ(inQuad[0], 255);
+    EXPECT_EQ(inQuad[1], 0);
+    EXPECT_EQ(inQuad[2], 0);
+    const uint8_t* sky = picture.At(100, 1);  // the host camera looks at the player, sky above
+    EXPECT_EQ(sky[0], sandbox::kSkyColour.r);
+    EXPECT_EQ(sky[1], sandbox::kSkyColour.g);
+    EXPECT_EQ(sky[2], sandbox::kSkyColour.b);
 }
