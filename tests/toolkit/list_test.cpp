@@ -113,6 +113,11 @@ TEST_F(ListTest, HeldButtonsStepOncePerHundredMilliseconds) {
     EXPECT_FLOAT_EQ(list->thumbPos, 65);
     Frame(*list, 580, 590, false);
     EXPECT_EQ(list->downHeld, 0);
+    // The difference is signed: a last step later than the clock is not more than 100 ms ago.
+    list->lastScrollTime = 9000;
+    SetNextFrameTime(8000);
+    Frame(*list, 580, 405, true);
+    EXPECT_EQ(list->scroll, 10);
 }
 
 TEST_F(ListTest, ScrollerDragStopsInsideTheBoxAndSnapsOnRelease) {
