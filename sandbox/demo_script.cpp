@@ -11,7 +11,6 @@ const char* const kDemoScript = R"(# The demonstration: the host camera follows 
 # first track; and Alt + C gives the camera back. The settings file keeps 240
 # and H. The cursor moves 1.25 layout units per unit of mouse movement, from
 # the middle of the screen (512, 512); screen positions below are layout units.
-1         reset                      # the game starting: the animation windows wake up
 60        print the host camera follows the player
 60        screenshot 01-host-camera.png
 61        key hold Alt C
