@@ -47,6 +47,10 @@ constexpr int kAltKey = 18;
 constexpr int kSliderUnderCursor = 3;
 constexpr int kHeapFrames = 10'000;
 
+// The heap the plug-in and the toolkit took to load, run their first frames and
+// build the panels, measured when the program starts them.
+double gHeapHeld = 0;
+
 // Bytes in use on the heap now, mapped blocks included.
 double HeapInUse() {
     const struct mallinfo2 info = mallinfo2();
@@ -123,6 +127,7 @@ void StartPlugin() {
     static bool started = false;
     if (started) return;
     started = true;
+    const double before = HeapInUse();
     EnterGameDirectory();
     hostsim::NewHost(hostsim::HostConfig{.screenWidth = kScreenWidth, .screenHeight = kScreenHeight});
     hostsim::SetWorldMoves(false);
@@ -137,6 +142,9 @@ void StartPlugin() {
     hostsim::SetKey(gSettings.toggleKey, false);
     hostsim::Frame(kFrameMs);
     TapKey(gSettings.GUI);
+    // Less what the simulated host keeps of the frames for its renderer.
+    const double hostFrames = static_cast<double>(hostsim::LastFrameCommands().capacity() * sizeof(DrawCommand));
+    gHeapHeld = HeapInUse() - before - hostFrames;
 }
 
 // The animation windows shown, the demo's first track opened and playing.
@@ -157,6 +165,13 @@ void HideAnimationWindows() {
     if (gPanels.animationShown) TapKey(gSettings.AnimGUI);
 }
 
+// One frame of the plug-in: the clock advanced and the callback run. Not
+// inlined, so that callgrind can count it alone (--toggle-collect=*OneFrame*).
+[[gnu::noinline]] void OneFrame(const HostTable& host) {
+    *host.HostTimeMs += kFrameMs;
+    FrameCallback();
+}
+
 // Frames of the plug-in's frame callback alone: the host's clock advances, the
 // input stays as it is (the cursor still, Forward held), and the queue is
 // emptied after each frame as the renderer would.
@@ -165,8 +180,7 @@ void RunFrames(benchmark::State& state) {
     hostsim::SetKey(gSettings.Forward, true);
     int64_t commands = 0;
     for (auto _ : state) {
-        *host.HostTimeMs += kFrameMs;
-        FrameCallback();
+        OneFrame(host);
         commands += host.DrawQueue->count;
         host.DrawQueue->count = 0;
         // A track that reached its end starts over, so that every frame plays.
@@ -198,21 +212,12 @@ void BM_FrameWithAnimation(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithAnimation);
 
-// The heap taken by loading, the first frames and building the panels, less
-// what the simulated host keeps of the frames for its renderer; then the growth
-// over 10 000 frames with the animation windows and a track playing.
+// The heap taken by loading, the first frames and building the panels; then
+// its growth over 10 000 frames with the animation windows and a track playing.
 void BM_HeapOfThePanels(benchmark::State& state) {
-    static bool measured = false;
-    static double held = 0;
-    if (!measured) {
-        measured = true;
-        const double before = HeapInUse();
-        StartPlugin();
-        PlayFirstTrack();
-        PointAtSliderKnob();
-        const double hostFrames = static_cast<double>(hostsim::LastFrameCommands().capacity() * sizeof(DrawCommand));
-        held = HeapInUse() - before - hostFrames;
-    }
+    StartPlugin();
+    PlayFirstTrack();
+    PointAtSliderKnob();
     double growth = 0;
     for (auto _ : state) {
         const double start = HeapInUse();
@@ -226,7 +231,7 @@ void BM_HeapOfThePanels(benchmark::State& state) {
         hostsim::SetKey(gSettings.Forward, false);
         growth = HeapInUse() - start;
     }
-    state.counters["heap_held_bytes"] = held;
+    state.counters["heap_held_bytes"] = gHeapHeld;
     state.counters["growth_bytes_per_10k_frames"] = growth;
 }
 BENCHMARK(BM_HeapOfThePanels)->Iterations(1);
