@@ -1,5 +1,8 @@
 // Building the views: the toolkit context, the two animation windows and the
 // settings window's widgets, at their places in layout units.
+#include <initializer_list>
+
+#include "animation/playback.h"
 #include "camera/camera_state.h"
 #include "common/host_table.h"
 #include "panels/logo_image.h"
@@ -183,4 +186,29 @@ void ShowSettingsInWidgets() {
     // so a setting changed behind its back would be put back unless it moves too.
     for (int i = 0; i < kSliderCount; ++i)
         if (i != kCameraRollSlider) p.sliders[i]->SetValue(*kSliders[i].bound);
+}
+
+void ReleasePanels() {
+    PanelState& p = gPanels;
+    delete gPlayback;
+    gPlayback = nullptr;
+    FreeAnimation(p.animation);
+    // A window destroys its elements in place without freeing them: take them
+    // out first and delete them whole.
+    for (GUIWindow* window : {p.loadWindow, p.controlWindow}) {
+        if (window == nullptr) continue;
+        GUIElement* element = window->firstElement;
+        window->firstElement = nullptr;
+        delete window;
+        while (element != nullptr) {
+            GUIElement* following = element->next;
+            delete element;
+            element = following;
+        }
+    }
+    for (GUIButton* button : p.buttons) delete button;
+    for (GUISlider* slider : p.sliders) delete slider;
+    delete p.attachRotationCheck;
+    if (p.gui.font != nullptr) UnloadFont(p.gui.font);
+    p = {};
 }

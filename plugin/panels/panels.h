@@ -22,6 +22,12 @@ void ShowSettingsInWidgets();
 // the file list read afresh.
 void ShowFileList();
 
+// Destroys the views, the open animation and the playback. The game never
+// does: its plug-in stays loaded to the end. On the simulated host a library
+// that is unloaded, and a test that ends, call it so that a leak check sees
+// only real leaks.
+void ReleasePanels();
+
 // Once per frame of free-camera mode, after the pose went to the host.
 void ProcessPanels();
 // Step 3 of it: the animation windows in their state, processed and drawn.

@@ -44,39 +44,11 @@ void GameDirectory::WriteSettingsFile(const std::string& text) const {
     std::ofstream(SettingsFile(), std::ios::binary) << text;
 }
 
-namespace {
-
-// The plug-in never destroys its views; a test ends with them, so that each
-// starts from a fresh load and the leak checker sees nothing of the last one.
-void FreePanels() {
-    PanelState& p = gPanels;
-    // A window destroys its elements in place; take them out first and delete them whole.
-    for (GUIWindow* window : {p.loadWindow, p.controlWindow}) {
-        if (window == nullptr) continue;
-        GUIElement* element = window->firstElement;
-        window->firstElement = nullptr;
-        delete window;
-        while (element != nullptr) {
-            GUIElement* following = element->next;
-            delete element;
-            element = following;
-        }
-    }
-    for (GUIButton* button : p.buttons) delete button;
-    for (GUISlider* slider : p.sliders) delete slider;
-    delete p.attachRotationCheck;
-    if (p.gui.font != nullptr) UnloadFont(p.gui.font);
-    FreeAnimation(p.animation);
-    p = {};
-}
-
-}  // namespace
-
 void ResetPluginGlobals() {
     gDriver = {};
     gSettings = {};
     gCamera = {};
-    FreePanels();
+    ReleasePanels();
     gGameDirectory[0] = '\0';
     gSettingsPath[0] = '\0';
     gAnimationFolder[0] = '\0';
