@@ -30,6 +30,7 @@
 #include <string>
 
 #include "animation/playback.h"
+#include "camera/camera_state.h"
 #include "common/host_table.h"
 #include "core/driver.h"
 #include "hostsim/hostsim.h"
@@ -178,6 +179,7 @@ void HideAnimationWindows() {
 void RunFrames(benchmark::State& state) {
     const HostTable& host = hostsim::Table();
     hostsim::SetKey(gSettings.Forward, true);
+    const float startX = gCamera.position[0], startY = gCamera.position[1], startZ = gCamera.position[2];
     int64_t commands = 0;
     for (auto _ : state) {
         OneFrame(host);
@@ -190,6 +192,10 @@ void RunFrames(benchmark::State& state) {
         }
     }
     hostsim::SetKey(gSettings.Forward, false);
+    // What the figures claim to measure: the camera flew and the knob under the cursor was lit.
+    if (gCamera.position[0] == startX && gCamera.position[1] == startY && gCamera.position[2] == startZ)
+        state.SkipWithError("Forward held did not move the camera");
+    if (gPanels.sliders[kSliderUnderCursor]->color.a != 255) state.SkipWithError("the cursor is not over the knob");
     state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
 }
 
