@@ -27,10 +27,14 @@ void WriteHostCode(HostAddr address, uint32_t value, int size) {
 
 namespace {
 
+// Every free-camera frame applies the patch again; a byte that already holds
+// its value is left alone, which spares the two protection changes (system
+// calls) each write costs.
 void WriteCameraSite(const uint8_t (&bytes)[2]) {
-    const HostAddr site = HostAddr::Of(Host().HostCameraPatchSite);
-    WriteHostCode(site, bytes[0], 1);
-    WriteHostCode(HostAddr{site.value + 1}, bytes[1], 1);
+    const uint8_t* current = Host().HostCameraPatchSite;
+    const HostAddr site = HostAddr::Of(current);
+    if (current[0] != bytes[0]) WriteHostCode(site, bytes[0], 1);
+    if (current[1] != bytes[1]) WriteHostCode(HostAddr{site.value + 1}, bytes[1], 1);
 }
 
 }  // namespace
