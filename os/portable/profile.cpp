@@ -144,6 +144,9 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
         while (!fallback.empty() && portable::IsBlank(fallback.back())) fallback.remove_suffix(1);
         value = std::string(fallback);
     }
+    // The caller gets a C string: a zero byte in a hand-edited value ends it,
+    // and the count returned must be that string's length.
+    value->resize(std::min(value->size(), value->find('\0')));
     const size_t copied = std::min<size_t>(value->size(), size - 1);
     std::memcpy(buffer, value->data(), copied);
     buffer[copied] = '\0';
