@@ -49,3 +49,54 @@ typeinfo for GUIElement
 typeinfo for GUIWindow
 vtable for GUIElement
 vtable for GUIWindow
+GUIButton::GUIButton(GUIStruct*, float, float, float, float, char const*, float, char const*, float, void*, void (*)(GUIButton*, void*))
+GUIButton::~GUIButton()
+GUIButton::SetText(char const*)
+GUIButton::Process()
+GUIButton::Render()
+typeinfo for GUIButton
+vtable for GUIButton
+GUITextField::GUITextField(GUIStruct*, RwV2D*, RwV2D*, char const*, int, int)
+GUITextField::GUITextField(GUIStruct*, float, float, float, float, char const*, int, int)
+GUITextField::~GUITextField()
+GUITextField::AddSymbol(char)
+GUITextField::RemoveSymbol()
+GUITextField::ProcessTextInput()
+GUITextField::ProcessIntInput()
+GUITextField::GetText()
+GUITextField::GetText(char*)
+GUITextField::SetText(char const*)
+GUITextField::GetFloat()
+GUITextField::IsEmpty()
+GUITextField::Process()
+GUITextField::Render()
+typeinfo for GUITextField
+vtable for GUITextField
+GUISlider::GUISlider(GUIStruct*, char const*, float, float, float, float, float, float*)
+GUISlider::~GUISlider()
+GUISlider::SetValue(float)
+GUISlider::Process()
+GUISlider::Render()
+typeinfo for GUISlider
+vtable for GUISlider
+GUIList::GUIList(GUIStruct*, RwV2D*, float, float, float, char const* const*, int)
+GUIList::~GUIList()
+GUIList::AddRow(char const*)
+GUIList::RemoveRow(int)
+GUIList::Reset()
+GUIList::Process()
+GUIList::Render()
+typeinfo for GUIList
+vtable for GUIList
+GUICheck::GUICheck(GUIStruct*, RwV2D*, float, bool, char const*, float, int)
+GUICheck::~GUICheck()
+GUICheck::Process()
+GUICheck::Render()
+typeinfo for GUICheck
+vtable for GUICheck
+GUILabel::GUILabel(GUIStruct*, RwV2D*, char const*, float, RwRGBA*, int)
+GUILabel::~GUILabel()
+GUILabel::SetText(char const*)
+GUILabel::Render()
+typeinfo for GUILabel
+vtable for GUILabel

@@ -443,10 +443,13 @@ TEST_F(PxrTest, DemoAnimationIsValidAndLoads) {
     std::strcpy(gAnimationFolder, (demo.parent_path().string() + "/").c_str());
     Animation* animation = LoadAnimation("demo.pxr");
     gAnimationFolder[0] = '\0';
-    ASSERT_EQ(animation->trackCount, 2);
+    ASSERT_EQ(animation->trackCount, 3);
     EXPECT_STREQ(animation->tracks[0].name, "orbit");
     EXPECT_STREQ(animation->tracks[1].name, "dolly_zoom");
     EXPECT_GT(animation->tracks[1].fovCount, 1);
+    // Five poses smoothed at 30 keys a second over 8 s.
+    EXPECT_STREQ(animation->tracks[2].name, "crane");
+    EXPECT_EQ(animation->tracks[2].positionCount, 241);
     FreeAnimation(animation);
 }
 

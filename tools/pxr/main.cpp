@@ -1,5 +1,5 @@
-// pxr: inspects, checks, dumps and builds .pxr camera-animation files for
-// animation authors.
+// pxr: inspects, checks, dumps, builds and plots .pxr camera-animation files
+// for animation authors.
 
 #include <CLI/CLI.hpp>
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 
 #include "pxr_format.h"
 #include "pxr_json.h"
+#include "pxr_plot.h"
 
 namespace {
 
@@ -245,6 +246,71 @@ int Validate(const std::string& path) {
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+// plot
+// ---------------------------------------------------------------------------
+
+// The track that `-t` names: its name, or else its number as info shows it.
+size_t ChooseTrack(const std::string& path, const pxr::File& file, const std::string& wanted) {
+    std::vector<size_t> named;
+    for (size_t i = 0; i < file.tracks.size(); ++i) {
+        if (file.tracks[i].name == wanted) named.push_back(i);
+    }
+    if (named.size() == 1) return named.front();
+    if (named.size() > 1) {
+        throw Failure{path + ": " + std::to_string(named.size()) + " tracks are named " + pxr::Quoted(wanted) +
+                      ": give the track's number"};
+    }
+    size_t index = 0;
+    const bool isNumber = !wanted.empty() && wanted.size() < 10 &&
+                          std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (isNumber) index = std::stoul(wanted);
+    if (!isNumber || index >= file.tracks.size()) {
+        throw Failure{path + ": no track named or numbered " + pxr::Quoted(wanted) + " (pxr info lists them)"};
+    }
+    return index;
+}
+
+// Where track `index` goes when all tracks are plotted: plot.png becomes
+// plot-0.png, plot-1.png ...
+std::string NumberedPath(const std::string& output, size_t index) {
+    const std::filesystem::path path(output);
+    return (path.parent_path() / (path.stem().string() + "-" + std::to_string(index) + path.extension().string()))
+        .string();
+}
+
+int Plot(const std::string& path, const std::string& wanted, const std::string& outputPath) {
+    const pxr::ParsedFile parsed = ParseWellFormed(path);
+    for (const pxr::Finding& finding : pxr::CheckContent(parsed)) {
+        if (!finding.IsWarning()) throw Failure{At(path, finding) + " (pxr validate lists every problem)"};
+    }
+    const pxr::File& file = parsed.file;
+    if (file.tracks.empty()) throw Failure{path + ": has no tracks to plot"};
+    std::vector<size_t> chosen;
+    if (!wanted.empty()) {
+        chosen.push_back(ChooseTrack(path, file, wanted));
+    } else {
+        for (size_t i = 0; i < file.tracks.size(); ++i) chosen.push_back(i);
+    }
+    if (chosen.size() > 1 && outputPath == "-") {
+        throw Failure{path + ": has " + std::to_string(chosen.size()) +
+                      " tracks; choose one with -t to write to standard output"};
+    }
+    const std::string fileName = std::filesystem::path(path).filename().string();
+    for (const size_t index : chosen) {
+        std::string png;
+        try {
+            png = pxr::PlotTrackPng(file.tracks[index], index, fileName);
+        } catch (const pxr::PlotError& e) {
+            throw Failure{path + ": " + e.what()};
+        }
+        const std::string target = chosen.size() > 1 ? NumberedPath(outputPath, index) : outputPath;
+        WriteOutput(target, png);
+        if (chosen.size() > 1) std::cout << target << "\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -254,7 +320,7 @@ int Validate(const std::string& path) {
 namespace {
 
 constexpr const char* kVersion = "pxr 1.1 (.pxr files with magic PXR1)";
-const char* const kCommands[] = {"info", "dump", "build", "validate"};
+const char* const kCommands[] = {"info", "dump", "build", "validate", "plot"};
 
 // The first word when it is meant as a command and is none of ours.
 std::optional<std::string> UnknownCommand(int argc, char** argv) {
@@ -270,7 +336,7 @@ std::optional<std::string> UnknownCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Named here, or the usage line would show the path it was started by.
-    CLI::App app{"pxr: inspect, check, dump and build .pxr camera-animation files.", "pxr"};
+    CLI::App app{"pxr: inspect, check, dump, build and plot .pxr camera-animation files.", "pxr"};
     app.require_subcommand(1);
     app.set_version_flag("--version", kVersion);
     app.footer(
@@ -279,7 +345,10 @@ int main(int argc, char** argv) {
         "validate exits with 1 when it finds errors; warnings (a track too short to play, bytes after the last\n"
         "track) alone leave it 0.\n"
         "build reads the JSON dump writes, and also \"seconds\" in place of \"time\", \"angles\": [pitch, roll, yaw]\n"
-        "in degrees in place of \"quat\", and // comments; dump then build gives back the same bytes.");
+        "in degrees in place of \"quat\", and // comments; dump then build gives back the same bytes.\n"
+        "A track with \"smooth\": {\"rate\": 30} is resampled at that many keys per second: positions on a\n"
+        "centripetal Catmull-Rom spline, rotations by slerp along the shorter arc, the field of view on a\n"
+        "monotone cubic; the given keys are kept exactly.");
     if (const std::optional<std::string> unknown = UnknownCommand(argc, argv)) {
         std::cerr << "pxr: unknown command " << pxr::Quoted(*unknown) << " (see pxr --help)\n";
         return 2;
@@ -296,6 +365,17 @@ int main(int argc, char** argv) {
     build->add_option("-o,--output", output,
                       "the .pxr file to write, - for standard output; a link is followed, a device or a pipe\n"
                       "written in place, a read-only file refused")
+        ->required();
+    std::string track;
+    CLI::App* plot = app.add_subcommand(
+        "plot",
+        "Draws each track as playback moves the camera: the path from above and from the side with its keys\n"
+        "and the view direction at regular times, and the field of view against time (PNG)");
+    plot->add_option("FILE", input, "the .pxr file")->required();
+    plot->add_option("-t,--track", track, "the track's name, or its number as pxr info shows it; all tracks when left out");
+    plot->add_option("-o,--output", output,
+                     "the PNG to write, - for standard output; with several tracks NAME.png becomes NAME-0.png,\n"
+                     "NAME-1.png ... (the names are printed)")
         ->required();
     CLI::App* validate = app.add_subcommand(
         "validate",
@@ -319,6 +399,8 @@ int main(int argc, char** argv) {
             status = Dump(input);
         else if (build->parsed())
             status = Build(input, output);
+        else if (plot->parsed())
+            status = Plot(input, track, output);
         else
             status = Validate(input);
         // A full disk must not pass for a finished dump.

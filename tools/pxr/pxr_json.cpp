@@ -8,6 +8,7 @@
 #include <set>
 
 #include "rotation.h"
+#include "smooth.h"
 
 namespace pxr {
 
@@ -289,8 +290,34 @@ uint32_t ReadReserved(const Json& value, const std::string& path) {
     return static_cast<uint32_t>(value.get<int64_t>());
 }
 
+// "smooth": {"rate": keys per second}.
+double ReadSmoothRate(const Json& value, const std::string& path) {
+    ExpectObject(value, path, {"rate"});
+    const std::string ratePath = Child(path, "rate");
+    const float rate = FiniteFloat(Required(value, path, "rate"), ratePath);
+    if (!(rate > 0 && rate <= kMostSmoothRate)) {
+        Refuse(ratePath, "rate " + FormatFloat(rate) + " is not above 0 and at most " + FormatFloat(kMostSmoothRate) +
+                             " keys per second");
+    }
+    return rate;
+}
+
+// The list resampled along its smooth curve, refused when that would make
+// more keys than anyone can mean.
+template <class Key>
+std::vector<Key> Smoothed(const std::vector<Key>& keys, double rate, const std::string& path,
+                          std::vector<Key> (*smooth)(const std::vector<Key>&, double)) {
+    if (keys.size() < 2) return keys;
+    const size_t count = SmoothKeyCount(keys.front().time, keys.back().time, keys.size(), rate);
+    if (count > kMostSmoothKeys) {
+        Refuse(path, "smoothing would make about " + std::to_string(count) + " keys, more than " +
+                         std::to_string(kMostSmoothKeys) + ": lower the rate");
+    }
+    return smooth(keys, rate);
+}
+
 Track ReadTrack(const Json& value, const std::string& path, std::vector<std::string>& warnings) {
-    ExpectObject(value, path, {"name", "reserved", "rotation", "position", "fov"});
+    ExpectObject(value, path, {"name", "reserved", "rotation", "position", "fov", "smooth"});
     Track track;
     track.name = ReadName(Required(value, path, "name"), Child(path, "name"));
     if (const Json* reserved = Find(value, "reserved")) track.reserved = ReadReserved(*reserved, Child(path, "reserved"));
@@ -305,6 +332,12 @@ Track ReadTrack(const Json& value, const std::string& path, std::vector<std::str
         track.position = ReadKeys(*position, Child(path, "position"), ReadPositionKey);
     }
     if (const Json* fov = Find(value, "fov")) track.fov = ReadKeys(*fov, Child(path, "fov"), ReadFovKey);
+    if (const Json* smooth = Find(value, "smooth")) {
+        const double rate = ReadSmoothRate(*smooth, Child(path, "smooth"));
+        track.rotation = Smoothed(track.rotation, rate, Child(path, "rotation"), SmoothRotations);
+        track.position = Smoothed(track.position, rate, Child(path, "position"), SmoothPositions);
+        track.fov = Smoothed(track.fov, rate, Child(path, "fov"), SmoothFov);
+    }
     return track;
 }
 

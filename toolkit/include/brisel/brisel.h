@@ -32,6 +32,11 @@ struct RwV2D {
     float x, y;
 };
 
+// The host engine's colour: four bytes r, g, b, a.
+struct RwRGBA {
+    uint8_t r, g, b, a;
+};
+
 // The host's mouse record (20 bytes), read in place, never written.
 #ifndef PX_CMOUSESTATE_DEFINED
 #define PX_CMOUSESTATE_DEFINED
@@ -215,5 +220,196 @@ public:
     // Drags by the title bar, then processes the elements.
     void Process() override;
     // Queues the frame and the title, then renders the elements.
+    void Render() override;
+};
+
+// ---------------------------------------------------------------------------
+// Widgets
+//
+// Each is an element: a window drives it, or its owner calls Process and then
+// Render once per frame with x, y in absolute layout units. Flags such as
+// `clicked` and `changed` hold for one frame: the next Process clears them.
+// ---------------------------------------------------------------------------
+
+// A push button: a bar with rounded ends, a centred text and an optional caption
+// above. x, y is its centre. A click is the left button released over it after
+// it was held over it.
+class BRISEL_API GUIButton : public GUIElement {
+public:
+    using Callback = void (*)(GUIButton* button, void* userData);
+
+    float captionSize;     // height units
+    float textSize;        // height units
+    float height;          // of the bar, height units
+    float width;           // of the middle piece, height units; the end caps lie outside it
+    RwRGBA color;          // of the bar and its text; rewritten by every Process
+    void* userData;        // handed to the callback, never dereferenced
+    Callback callback;     // called in the frame of a click, after `clicked` is set; or null
+    int32_t pressed;       // 1 from the left button held over it until its release
+    uint8_t clicked;       // 1 after the Process in which a click completed
+    const char* caption;   // shown above the bar; the creator's, not copied; or null
+    char* text;            // own copy
+
+    // Shown and active, white, not pressed; copies text (height before width).
+    GUIButton(GUIStruct* gui, float x, float y, float height, float width, const char* text, float textSize,
+              const char* caption, float captionSize, void* userData, Callback callback);
+    // Frees the text copy.
+    ~GUIButton() override;
+    // Replaces the text with a copy of another.
+    void SetText(const char* text);
+    // Hover, press and click.
+    void Process() override;
+    // Queues the bar, the caption and the text.
+    void Render() override;
+};
+
+class GUITextField;
+
+// Edits a float between min and max with a knob dragged along a track; the
+// value shows below it and opens a decimal entry field when clicked. x, y is
+// the centre of the track.
+class BRISEL_API GUISlider : public GUIElement {
+public:
+    int32_t dragging;           // 1 while the knob is dragged
+    const char* caption;        // shown above the track; the creator's, not copied; or null
+    float textSize;             // of caption and value, height units
+    float knobOffset;           // the knob's centre from x, layout x units
+    float fraction;             // 0 at min, 1 at max
+    float min, max;             // the values at the track's ends
+    float value;
+    RwRGBA color;               // of the knob; rewritten by every Process
+    GUITextField* valueField;   // the open value entry, owned; or null
+    float* boundValue;          // kept equal to value by every Process; or null
+
+    // Starts at the bound variable's value, or at min without one.
+    GUISlider(GUIStruct* gui, const char* caption, float textSize, float x, float y, float min, float max,
+              float* boundValue);
+    // Destroys an open value entry.
+    ~GUISlider() override;
+    // Moves value, knob and bound variable together; not clamped until the next Process.
+    void SetValue(float v);
+    // Drag, clamp, write the bound variable, open and close the value entry.
+    void Process() override;
+    // Queues track, knob, value (or the open entry) and caption.
+    void Render() override;
+};
+
+// A one-line entry field of fixed capacity that types while focused, one
+// character per key press. x, y is the centre of the box.
+class BRISEL_API GUITextField : public GUIElement {
+public:
+    float width;              // height units
+    float height;             // height units; also the text size
+    char* buffer;             // maxLength + 1 bytes, owned
+    int32_t maxLength;        // the most characters the text holds
+    uint8_t backspaceLatch;   // a Backspace press was acted on and the key is still down
+    uint8_t lastKey;          // the character seen in the latest frame, 0 for none
+    int32_t inputMode;        // 1 free text, 2 decimal number, 3 signed number, else no input
+    uint8_t focused;          // takes keyboard input
+
+    // Unfocused; the initial text (null for none) is cut to maxLength characters.
+    GUITextField(GUIStruct* gui, RwV2D* position, RwV2D* size, const char* text, int maxLength, int inputMode);
+    GUITextField(GUIStruct* gui, float x, float y, float width, float height, const char* text, int maxLength,
+                 int inputMode);
+    // Frees the buffer.
+    ~GUITextField() override;
+    // Appends a character while the text is shorter than maxLength.
+    void AddSymbol(char symbol);
+    // Removes the last character, if any.
+    void RemoveSymbol();
+    // One frame of free-text typing.
+    void ProcessTextInput();
+    // One frame of signed-number typing: digits, "." and "-" anywhere.
+    void ProcessIntInput();
+    // The text itself.
+    char* GetText();
+    // Copies the text, terminator included, into out, which must hold it; returns out.
+    char* GetText(char* out);
+    // Replaces the text, cut to maxLength characters; returns buffer.
+    char* SetText(const char* text);
+    // The text read as by "%f"; 0 when it holds no number.
+    float GetFloat();
+    // The text is empty.
+    bool IsEmpty();
+    // Focus on release of the left button, then typing by input mode.
+    void Process() override;
+    // Queues the white box and the text in black.
+    void Render() override;
+};
+
+// A column of selectable text rows in a framed box, with a scroll bar while
+// more rows are held than fit. x, y is the centre of the box.
+class BRISEL_API GUIList : public GUIElement {
+public:
+    static constexpr int kMaxRows = 100;
+
+    float width;              // of the box with its scroll bar, height units
+    float visibleRows;        // rows shown; the box is visibleRows * rowHeight high
+    float rowHeight;          // height units; also the text size
+    int32_t rowCount;
+    int32_t scroll;           // the first row shown
+    uint8_t hasScrollBar;     // visibleRows < rowCount, as of the last Process
+    float thumbPos;           // the scroller's centre from y, height units
+    uint8_t dragging;         // the scroller is dragged
+    uint32_t lastScrollTime;  // HostTimeMs of the last step of a scroll button
+    uint8_t upHeld;           // the up button is held
+    uint8_t downHeld;         // the down button is held
+    char* rows[kMaxRows];     // own copies, rows[0] to rows[rowCount - 1]
+    int32_t selected;         // the selected row; -1 once processed while empty
+
+    // Copies the first count of rows (at most kMaxRows); rows may be null when count is 0.
+    GUIList(GUIStruct* gui, RwV2D* position, float width, float visibleRows, float rowHeight,
+            const char* const* rows, int count);
+    // Frees every row.
+    ~GUIList() override;
+    // Appends a copy of text; a full list (kMaxRows) ignores it.
+    void AddRow(const char* text);
+    // Frees one row and closes the gap; an index outside the rows does nothing.
+    void RemoveRow(int index);
+    // Frees every row; selection and scroll are corrected by the next Process.
+    void Reset();
+    // Selection, scroll buttons and scroller.
+    void Process() override;
+    // Queues the box, the selected band, the rows and the scroll bar.
+    void Render() override;
+};
+
+// A square check box that flips on each fresh press on it, with an optional
+// text beside or above. x, y is the centre of the box.
+class BRISEL_API GUICheck : public GUIElement {
+public:
+    char* text;              // own copy, or null
+    int32_t textPlacement;   // 0 left of the box, 1 above, 2 right, else no text
+    float size;              // side of the box, height units
+    float textSize;          // height units
+    uint8_t checked;
+    uint8_t changed;         // 1 after the Process in which a press flipped `checked`
+
+    // Shown and active; copies text (null: no text, size and placement 0).
+    GUICheck(GUIStruct* gui, RwV2D* position, float size, bool checked, const char* text, float textSize,
+             int textPlacement);
+    // Frees the text copy.
+    ~GUICheck() override;
+    // Flips on a fresh press on the box.
+    void Process() override;
+    // Queues the box and the text.
+    void Render() override;
+};
+
+// A static coloured text at x, y; drawn whatever its flags say, takes no input.
+class BRISEL_API GUILabel : public GUIElement {
+public:
+    char* text;          // own copy
+    float textSize;      // height units
+    int32_t alignment;   // 0 starts, 1 centres, 2 ends the text at x
+    RwRGBA color;
+
+    // Copies the text and the colour.
+    GUILabel(GUIStruct* gui, RwV2D* position, const char* text, float textSize, RwRGBA* colour, int alignment);
+    // Frees the text copy.
+    ~GUILabel() override;
+    // Replaces the text with a copy of another.
+    void SetText(const char* text);
+    // Queues the text.
     void Render() override;
 };

@@ -1,0 +1,133 @@
+// Button: a bar with rounded ends that lights up under the cursor, turns red
+// while held and reports a click by flag and callback.
+#include <cstdlib>
+
+#include "brisel/brisel.h"
+#include "toolkit/core/own_text.h"
+#include "toolkit/core/quad.h"
+#include "toolkit/widgets/button_shape.h"
+
+namespace {
+
+constexpr RwRGBA kHovered{255, 255, 255, 255};
+constexpr RwRGBA kIdle{255, 255, 255, 100};
+constexpr RwRGBA kHeld{255, 0, 0, 255};
+
+// The caption's lower edge sits this far above the bar, height units.
+constexpr float kCaptionGap = 5;
+constexpr int kCentred = 1;
+
+// The three pieces in the atlas, in texels of a 1024 x 1024 atlas.
+constexpr float kAtlasTexels = 1024;
+constexpr float kLeftCapU = 0 / kAtlasTexels;
+constexpr float kMiddleU = 42 / kAtlasTexels;
+constexpr float kRightCapU = 226 / kAtlasTexels;
+constexpr float kEndU = 268 / kAtlasTexels;
+constexpr float kTopV = 0 / kAtlasTexels;
+constexpr float kBottomV = 106 / kAtlasTexels;
+
+bool IsShownAndActive(const GUIElement& e) { return e.renderState != 0 && e.processState != 0; }
+
+// The cursor is over the bar. The horizontal bounds take width and caps as
+// they are, without HeightToWidth: on a screen wider than high the clickable
+// band is wider than the drawn bar, and the buttons' callers are laid out so.
+bool IsHovered(const GUIButton& b, float mx, float my) {
+    const float cap = b.height * kCapPerHeight;
+    const float left = b.x - b.width / 2 - cap;
+    const float right = b.x + b.width / 2 + cap;
+    const float top = b.y - b.height / 2;
+    const float bottom = b.y + b.height / 2;
+    return left <= mx && mx < right && top <= my && my < bottom;
+}
+
+// One piece of the bar, spanning Y - h/2 to Y + h/2.
+void DrawPiece(HostTexture* atlas, float left, float right, float Y, float h, QuadColour colour, float uLeft,
+               float uRight) {
+    const float top = Y - h / 2;
+    const float bottom = Y + h / 2;
+    SetQuadVertex(1, left, top, colour, uLeft, kTopV);
+    SetQuadVertex(2, right, top, colour, uRight, kTopV);
+    SetQuadVertex(3, right, bottom, colour, uRight, kBottomV);
+    SetQuadVertex(4, left, bottom, colour, uLeft, kBottomV);
+    QueueQuad(atlas);
+}
+
+}  // namespace
+
+void DrawButtonShape(HostTexture* atlas, float X, float Y, float w, float h, QuadColour colour) {
+    const float cap = h * kCapPerHeight;
+    DrawPiece(atlas, X - w / 2 - cap, X - w / 2, Y, h, colour, kLeftCapU, kMiddleU);
+    DrawPiece(atlas, X - w / 2, X + w / 2, Y, h, colour, kMiddleU, kRightCapU);
+    DrawPiece(atlas, X + w / 2, X + w / 2 + cap, Y, h, colour, kRightCapU, kEndU);
+}
+
+GUIButton::GUIButton(GUIStruct* context, float atX, float atY, float barHeight, float barWidth, const char* label,
+                     float labelSize, const char* captionText, float captionTextSize, void* data, Callback onClick)
+    : captionSize(captionTextSize),
+      textSize(labelSize),
+      height(barHeight),
+      width(barWidth),
+      color(kHovered),
+      userData(data),
+      callback(onClick),
+      pressed(0),
+      clicked(0),
+      caption(captionText),
+      text(CopyText(label)) {
+    gui = context;
+    x = atX;
+    y = atY;
+    renderState = 1;
+    processState = 1;
+}
+
+GUIButton::~GUIButton() { std::free(text); }
+
+void GUIButton::SetText(const char* label) {
+    std::free(text);
+    text = CopyText(label);
+}
+
+// ---------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------
+
+void GUIButton::Process() {
+    if (!IsShownAndActive(*this)) return;
+    clicked = 0;
+    const bool hovered = IsHovered(*this, gui->mouse->x, gui->mouse->y);
+    color = hovered ? kHovered : kIdle;
+
+    // A press needs no press edge: moving onto the button with the left
+    // button already held presses it.
+    if (MouseState->lmb != 0) {
+        if (hovered) {
+            pressed = 1;
+            color = kHeld;
+        }
+    } else if (pressed == 1) {
+        pressed = 0;
+        if (hovered) clicked = 1;
+    }
+
+    if (clicked == 1 && callback != nullptr) callback(this, userData);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+void GUIButton::Render() {
+    if (renderState == 0) return;
+    // The width scales with the screen height too, so the bar keeps its proportions.
+    const float X = ToScreenX(x);
+    const float Y = ToScreenY(y);
+    const float h = ToScreenY(height);
+    const float w = ToScreenY(width);
+    const QuadColour colour{color.r, color.g, color.b, color.a};
+    DrawButtonShape(gui->texture, X, Y, w, h, colour);
+
+    const float captionY = y - height / 2 - captionSize / 2 - kCaptionGap;
+    DrawString(caption, gui->font, x, captionY, captionSize, 255, 255, 255, 255, kCentred);
+    DrawString(text, gui->font, x, y, textSize, color.r, color.g, color.b, color.a, kCentred);
+}

@@ -1,0 +1,198 @@
+// Slider: a knob dragged along a track edits a float between min and max;
+// clicking the value below opens a decimal entry field in its place.
+#include <cstdio>
+
+#include "brisel/brisel.h"
+#include "toolkit/core/quad.h"
+#include "toolkit/widgets/button_shape.h"
+
+namespace {
+
+// Geometry, height units.
+constexpr float kHalfTrack = 115;
+constexpr float kTrackLength = 230;
+constexpr float kTrackThickness = 10;
+constexpr float kKnobSize = 20;          // the knob's height and middle width
+constexpr float kValueBelow = 25;        // the value text's centre below y
+constexpr float kCaptionAbove = 20;      // the caption's centre above y
+// Half the knob's width with one cap (10 + 20 * 0.39622), taken as layout x
+// units without HeightToWidth; and half its height.
+constexpr float kKnobHitHalfWidth = 17.9244f;
+constexpr float kKnobHitHalfHeight = 10;
+// The value box, layout x units either side of x.
+constexpr float kValueBoxHalfWidth = 20;
+
+// The value entry: a decimal field this wide (height units) and long (characters).
+constexpr float kEntryWidth = 200;
+constexpr int kEntryMaxLength = 10;
+constexpr int kDecimalInput = 2;
+constexpr int kEnterKey = 13;
+
+// The track in the atlas, fractions of the texture.
+constexpr float kTrackRightU = 0.538f;
+constexpr float kTrackTopV = 0.6f;
+constexpr float kTrackBottomV = 0.61f;
+
+constexpr RwRGBA kHovered{255, 255, 255, 255};
+constexpr RwRGBA kIdle{255, 255, 255, 100};
+constexpr int kCentred = 1;
+
+bool IsShownAndActive(const GUIElement& e) { return e.renderState != 0 && e.processState != 0; }
+
+// min below max; a slider without a range keeps its value at min and never
+// divides by its width.
+bool HasRange(const GUISlider& s) { return s.min < s.max; }
+
+// Where v lies between min and max: 0 at min, 1 at max.
+float FractionOf(const GUISlider& s, float v) { return HasRange(s) ? (v - s.min) / (s.max - s.min) : 0; }
+
+// The knob's travel either side of x, and its whole length, in layout x units.
+float HalfTravel() { return HeightToWidth(kHalfTrack); }
+float FullTravel() { return HeightToWidth(kTrackLength); }
+
+// Value, fraction and knob at v, and the bound variable with them.
+void PlaceAt(GUISlider& s, float v) {
+    s.value = v;
+    if (s.boundValue != nullptr) *s.boundValue = v;
+    s.fraction = FractionOf(s, v);
+    s.knobOffset = FullTravel() * s.fraction - HalfTravel();
+}
+
+bool IsKnobHovered(const GUISlider& s, float mx, float my) {
+    const float kx = s.x + s.knobOffset;
+    return kx - kKnobHitHalfWidth <= mx && mx < kx + kKnobHitHalfWidth && s.y - kKnobHitHalfHeight <= my &&
+           my < s.y + kKnobHitHalfHeight;
+}
+
+bool IsInValueBox(const GUISlider& s, float mx, float my) {
+    const float valueY = s.y + kValueBelow;
+    return AreCoordsInRect(mx, my, s.x - kValueBoxHalfWidth, valueY - s.textSize / 2, s.x + kValueBoxHalfWidth,
+                           valueY + s.textSize / 2);
+}
+
+// The knob follows the cursor while dragged, kept on the track, and the value
+// and the bound variable follow the knob.
+void DragKnob(GUISlider& s, float mx, float my) {
+    const bool held = MouseState->lmb != 0;
+    if (s.dragging == 1) {
+        if (held) {
+            s.knobOffset = mx - s.x;
+        } else {
+            s.dragging = 0;
+        }
+    } else if (held && IsKnobHovered(s, mx, my)) {
+        // As with the button, a press edge is not required.
+        s.dragging = 1;
+        s.knobOffset = mx - s.x;
+    }
+    if (s.dragging == 1) s.color.g = s.color.b = 0;
+
+    const float half = HalfTravel();
+    if (s.knobOffset < -half) s.knobOffset = -half;
+    if (s.knobOffset > half) s.knobOffset = half;
+    if (!HasRange(s)) s.knobOffset = -half;
+
+    s.fraction = (half + s.knobOffset) / FullTravel();
+    s.value = s.fraction * (s.max - s.min) + s.min;
+    if (s.boundValue != nullptr) *s.boundValue = s.value;
+}
+
+// Opens the value entry in place of the value text, focused, holding the value
+// in its shortest form.
+void OpenValueField(GUISlider& s) {
+    s.valueField = new GUITextField(s.gui, s.x, s.y + kValueBelow, kEntryWidth, s.textSize, FloatToString(s.value),
+                                    kEntryMaxLength, kDecimalInput);
+    s.valueField->focused = 1;
+}
+
+// Takes the typed number, kept in range (an empty field leaves the value), and closes the entry.
+void CloseValueField(GUISlider& s) {
+    if (!s.valueField->IsEmpty()) {
+        float v = s.valueField->GetFloat();
+        if (v < s.min) {
+            v = s.min;
+        } else if (v > s.max) {
+            v = s.max;
+        }
+        s.SetValue(v);
+    }
+    delete s.valueField;
+    s.valueField = nullptr;
+}
+
+}  // namespace
+
+GUISlider::GUISlider(GUIStruct* context, const char* captionText, float size, float atX, float atY, float low,
+                     float high, float* bound)
+    : dragging(0),
+      caption(captionText),
+      textSize(size),
+      knobOffset(0),
+      fraction(0),
+      min(low),
+      max(high),
+      value(low),
+      color(kHovered),
+      valueField(nullptr),
+      boundValue(bound) {
+    gui = context;
+    x = atX;
+    y = atY;
+    renderState = 1;
+    processState = 1;
+    PlaceAt(*this, boundValue != nullptr ? *boundValue : min);
+}
+
+GUISlider::~GUISlider() { delete valueField; }
+
+void GUISlider::SetValue(float v) { PlaceAt(*this, v); }
+
+// ---------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------
+
+void GUISlider::Process() {
+    if (!IsShownAndActive(*this)) return;
+    const float mx = gui->mouse->x;
+    const float my = gui->mouse->y;
+    color = IsKnobHovered(*this, mx, my) ? kHovered : kIdle;
+    DragKnob(*this, mx, my);
+
+    const bool pressed = IsMouseJustPressed();
+    const bool inValueBox = IsInValueBox(*this, mx, my);
+    if (pressed && inValueBox && valueField == nullptr) OpenValueField(*this);
+    if (valueField != nullptr && (IsKeyDown(kEnterKey) || (pressed && !inValueBox))) CloseValueField(*this);
+    if (valueField != nullptr) valueField->Process();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+void GUISlider::Render() {
+    if (renderState == 0) return;
+    const float X = ToScreenX(x);
+    const float Y = ToScreenY(y);
+
+    const float t = ToScreenY(kTrackLength);
+    const float d = ToScreenY(kTrackThickness);
+    SetQuadVertex(1, X - t / 2, Y - d / 2, kWhite, 0, kTrackTopV);
+    SetQuadVertex(2, X + t / 2, Y - d / 2, kWhite, kTrackRightU, kTrackTopV);
+    SetQuadVertex(3, X + t / 2, Y + d / 2, kWhite, kTrackRightU, kTrackBottomV);
+    SetQuadVertex(4, X - t / 2, Y + d / 2, kWhite, 0, kTrackBottomV);
+    QueueQuad(gui->texture);
+
+    const float knob = ToScreenY(kKnobSize);
+    DrawButtonShape(gui->texture, X + ToScreenX(knobOffset), Y, knob, knob,
+                    QuadColour{color.r, color.g, color.b, color.a});
+
+    if (valueField == nullptr) {
+        // Room for any float written with two decimals.
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+        DrawString(text, gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
+    } else {
+        valueField->Render();
+    }
+    DrawString(caption, gui->font, x, y - kCaptionAbove, textSize, 255, 255, 255, 255, kCentred);
+}
