@@ -106,6 +106,21 @@ void SetCharacterMotion(int slot, float speed, float turnRate);
 void SetPlayer(int slot);  // -1: no player
 void SetWorldMoves(bool moves);
 
+// The field of view, in degrees across the screen's width, that the host
+// renders with now: the field-of-view group's value moving from "from" to "to"
+// between its start and end times.
+float CameraFieldOfView();
+
+// The world's fixed scenery, for whoever draws the world. The ground is the
+// plane z = kGroundLevel; characters' matrices stand one unit above it.
+inline constexpr float kGroundLevel = 9.0f;
+// An axis-aligned box standing on the ground.
+struct Building {
+    Vector3 min;
+    Vector3 max;
+};
+const std::vector<Building>& Buildings();
+
 // Texture dictionary slots by name.
 int TxdSlotCount();
 

@@ -120,6 +120,33 @@ void SetPlayer(int slot) {
 void SetWorldMoves(bool moves) { gWorldMoves = moves; }
 
 // ---------------------------------------------------------------------------
+// Scenery
+// ---------------------------------------------------------------------------
+
+const std::vector<Building>& Buildings() {
+    // A few blocks around the square where the characters stroll.
+    static const std::vector<Building> buildings = {
+        {{-30, 20, kGroundLevel}, {-18, 34, kGroundLevel + 14}},
+        {{-34, -20, kGroundLevel}, {-22, -6, kGroundLevel + 8}},
+        {{20, 44, kGroundLevel}, {32, 54, kGroundLevel + 22}},
+        {{60, 8, kGroundLevel}, {72, 26, kGroundLevel + 10}},
+        {{18, -34, kGroundLevel}, {34, -24, kGroundLevel + 6}},
+        {{-8, 58, kGroundLevel}, {10, 70, kGroundLevel + 30}},
+    };
+    return buildings;
+}
+
+float CameraFieldOfView() {
+    const HostData& img = Image();
+    const double now = img.timeMs;
+    const double span = double{img.fovEndTime} - img.fovStartTime;
+    if (!(span > 0) || now >= img.fovEndTime) return img.fovTo;
+    if (now <= img.fovStartTime) return img.fovFrom;
+    const double share = (now - img.fovStartTime) / span;
+    return static_cast<float>(img.fovFrom + (double{img.fovTo} - img.fovFrom) * share);
+}
+
+// ---------------------------------------------------------------------------
 // Host operations on the world
 // ---------------------------------------------------------------------------
 

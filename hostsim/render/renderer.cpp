@@ -57,6 +57,8 @@ struct QueueRenderer::Canvas {
     int width = 0, height = 0;
     std::string error;
     const Picture* background = nullptr;
+    Underlay underlay = nullptr;
+    void* underlayContext = nullptr;
     SDL_Texture* backgroundTexture = nullptr;
     const Picture* backgroundUploaded = nullptr;
     bool videoStarted = false;
@@ -153,6 +155,7 @@ struct QueueRenderer::Canvas {
     void Frame(const DrawCommand* commands, int count) {
         if (renderer == nullptr) return;
         Clear();
+        if (underlay != nullptr) underlay(renderer, width, height, underlayContext);
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
         for (int i = 0; i < count; ++i) Draw(commands[i], vertices, indices);
@@ -195,6 +198,10 @@ const std::string& QueueRenderer::Error() const { return canvas_->error; }
 void QueueRenderer::Attach() { SetFrameRenderer(DrawAfterFrame, this); }
 void QueueRenderer::Detach() { SetFrameRenderer(nullptr, nullptr); }
 void QueueRenderer::SetBackground(const Picture* background) { canvas_->background = background; }
+void QueueRenderer::SetUnderlay(Underlay underlay, void* context) {
+    canvas_->underlay = underlay;
+    canvas_->underlayContext = context;
+}
 void QueueRenderer::DrawFrame(const DrawCommand* commands, int count) { canvas_->Frame(commands, count); }
 Picture QueueRenderer::ReadFrame() const { return canvas_->Read(); }
 int QueueRenderer::UploadCount() const { return canvas_->uploads; }

@@ -26,6 +26,8 @@
 
 #include "common/host_records.h"
 
+struct SDL_Renderer;
+
 namespace hostsim {
 
 // An RGBA picture: rows from the top, 4 bytes a pixel in the order red, green,
@@ -73,6 +75,11 @@ public:
     void Detach();
     // Drawn under every frame; null: opaque black.
     void SetBackground(const Picture* background);
+    // Draws into the same SDL renderer after the background and before the
+    // queue, each frame: the host's own picture (its 3D world) under the 2D
+    // drawing. Null: none.
+    using Underlay = void (*)(SDL_Renderer* renderer, int width, int height, void* context);
+    void SetUnderlay(Underlay underlay, void* context);
     // Draws commands as one frame (what Attach does after each frame).
     void DrawFrame(const DrawCommand* commands, int count);
     // The last frame drawn.

@@ -1,0 +1,119 @@
+#include "game.h"
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "hostsim/hostsim.h"
+
+namespace sandbox {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kRadToDeg = 180 / 3.14159265358979323846;
+// Windows reports the mouse buttons as virtual keys too.
+constexpr int kButtonKeys[3] = {1, 2, 4};
+// The player strolls, so that the host camera's following shows.
+constexpr float kPlayerSpeed = 1.4f, kPlayerTurnRate = 8.0f;
+
+}  // namespace
+
+Game::~Game() {
+    if (plugin_ != nullptr) dlclose(plugin_);
+}
+
+bool Game::Start(const std::string& gameDirectory, const std::string& pluginPath, int width, int height,
+                 std::string& error) {
+    std::error_code ec;
+    if (!fs::is_directory(gameDirectory, ec)) {
+        error = "game directory " + gameDirectory + " does not exist";
+        return false;
+    }
+    // The plug-in takes the current directory as the game directory when it loads.
+    fs::current_path(gameDirectory, ec);
+    if (ec) {
+        error = "cannot enter the game directory " + gameDirectory + ": " + ec.message();
+        return false;
+    }
+    hostsim::HostConfig config;
+    config.screenWidth = width;
+    config.screenHeight = height;
+    hostsim::NewHost(config);
+    hostsim::SetCharacterMotion(0, kPlayerSpeed, kPlayerTurnRate);
+    plugin_ = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (plugin_ == nullptr) {
+        const char* reason = dlerror();
+        error = "cannot load the plug-in: " + std::string(reason ? reason : pluginPath);
+        return false;
+    }
+    return true;
+}
+
+void Game::SetKey(int virtualKey, bool down) { hostsim::SetKey(virtualKey, down); }
+
+void Game::SetButton(int button, bool down) {
+    if (button < 0 || button > 2) return;
+    hostsim::SetMouseButton(button, down);
+    hostsim::SetKey(kButtonKeys[button], down);
+}
+
+void Game::MoveMouse(float dx, float dy) { hostsim::MoveMouse(dx, dy); }
+void Game::TurnWheel(bool up) { hostsim::TurnWheel(up); }
+void Game::ResetHost() { hostsim::Reset(); }
+
+void Game::SetScreenSize(int width, int height) {
+    *hostsim::Table().HostScreenWidth = width;
+    *hostsim::Table().HostScreenHeight = height;
+}
+
+int Game::ScreenWidth() const { return *hostsim::Table().HostScreenWidth; }
+int Game::ScreenHeight() const { return *hostsim::Table().HostScreenHeight; }
+
+FrameRecord Game::Frame(uint32_t ms) {
+    const int callsBefore = hostsim::CameraParameterCalls();
+    hostsim::Frame(ms);
+    const HostTable& host = hostsim::Table();
+    FrameRecord r;
+    r.frame = ++frame_;
+    r.timeMs = *host.HostTimeMs;
+    // The plug-in hands the host camera its parameter on every free-camera frame, and only then.
+    r.freeCamera = hostsim::CameraParameterCalls() != callsBefore;
+    const Matrix& m = *host.HostCameraMatrix;
+    for (int i = 0; i < 3; ++i) {
+        r.position[i] = m.At(3, i);
+        r.direction[i] = m.At(1, i);
+    }
+    r.fov = hostsim::CameraFieldOfView();
+    r.patch[0] = host.HostCameraPatchSite[0];
+    r.patch[1] = host.HostCameraPatchSite[1];
+    r.commands = static_cast<int>(hostsim::LastFrameCommands().size());
+    last_ = r;
+    return r;
+}
+
+void WriteTraceHeader(std::FILE* out) {
+    std::fprintf(out, "frame,time_ms,free_camera,x,y,z,dir_x,dir_y,dir_z,fov,patch0,patch1,commands\n");
+}
+
+void WriteTraceRow(std::FILE* out, const FrameRecord& r) {
+    std::fprintf(out, "%d,%u,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,0x%02X,0x%02X,%d\n", r.frame, r.timeMs,
+                 r.freeCamera ? 1 : 0, r.position[0], r.position[1], r.position[2], r.direction[0], r.direction[1],
+                 r.direction[2], r.fov, r.patch[0], r.patch[1], r.commands);
+}
+
+std::string SummaryLine(const FrameRecord& r, const std::string& what) {
+    const double yaw = std::atan2(-double{r.direction[0]}, double{r.direction[1]}) * kRadToDeg;
+    const double pitch = std::asin(std::fmax(-1.0, std::fmin(1.0, double{r.direction[2]}))) * kRadToDeg;
+    const bool patched = r.patch[0] == kCameraSitePatchBytes[0] && r.patch[1] == kCameraSitePatchBytes[1];
+    char line[1024];
+    std::snprintf(line, sizeof line, "%8.2f s  %-34s pos (%8.2f %8.2f %7.2f)  yaw %7.1f  pitch %6.1f  fov %5.1f  %s",
+                  r.timeMs / 1000.0, what.c_str(), r.position[0], r.position[1], r.position[2], yaw, pitch, r.fov,
+                  patched ? "free camera" : "host camera");
+    return line;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,319 @@
+#include "run.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "game.h"
+#include "hostsim/hostsim.h"
+#include "hostsim/render/renderer.h"
+#include "os/win32.h"
+#include "sdl_keys.h"
+#include "world_view.h"
+
+namespace sandbox {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCapsLock = 20;
+constexpr uint32_t kWindowFrameMs = 16;  // the window's pace, about 60 frames a second
+
+void Fail(const std::string& message) { std::fprintf(stderr, "pelorix-sandbox: %s\n", message.c_str()); }
+
+void DrawWorldUnder(SDL_Renderer* renderer, int width, int height, void*) { DrawWorld(renderer, width, height); }
+
+// A trace file that is closed on every path out.
+struct Trace {
+    std::FILE* file = nullptr;
+    ~Trace() {
+        if (file != nullptr) std::fclose(file);
+    }
+    bool Open(const std::string& path) {
+        if (path.empty()) return true;
+        file = std::fopen(path.c_str(), "w");
+        if (file == nullptr) return false;
+        WriteTraceHeader(file);
+        return true;
+    }
+    void Add(const FrameRecord& record) {
+        if (file != nullptr) WriteTraceRow(file, record);
+    }
+    bool Close() {
+        if (file == nullptr) return true;
+        const bool ok = std::ferror(file) == 0;
+        const bool closed = std::fclose(file) == 0;
+        file = nullptr;
+        return ok && closed;
+    }
+};
+
+// Plays a script's actions frame by frame: input before the frame,
+// screenshots and summary lines after it.
+class ScriptPlayer {
+public:
+    explicit ScriptPlayer(const Script& script) : script_(script) {}
+
+    void Before(int frame, Game& game) {
+        for (; next_ < script_.actions.size() && script_.actions[next_].frame <= frame; ++next_) {
+            const Action& a = script_.actions[next_];
+            if (a.frame < frame) continue;
+            switch (a.kind) {
+                case ActionKind::KeyDown: game.SetKey(a.code, true); break;
+                case ActionKind::KeyUp: game.SetKey(a.code, false); break;
+                case ActionKind::ButtonDown: game.SetButton(a.code, true); break;
+                case ActionKind::ButtonUp: game.SetButton(a.code, false); break;
+                case ActionKind::MouseMove: game.MoveMouse(a.dx, a.dy); break;
+                case ActionKind::Wheel: game.TurnWheel(a.code == 1); break;
+                case ActionKind::Reset: game.ResetHost(); break;
+                case ActionKind::Screen: game.SetScreenSize(a.code, a.height); break;
+                case ActionKind::Screenshot:
+                case ActionKind::Print: after_.push_back(&a); break;
+            }
+        }
+    }
+
+    // The screenshots and summary lines of the frame just run, in line order.
+    std::vector<const Action*> TakeAfter() {
+        std::vector<const Action*> out;
+        out.swap(after_);
+        return out;
+    }
+
+private:
+    const Script& script_;
+    size_t next_ = 0;
+    std::vector<const Action*> after_;
+};
+
+std::string ScreenshotPath(const RunOptions& options, const std::string& file) {
+    const fs::path path(file);
+    return path.is_absolute() ? file : (fs::path(options.outDirectory) / path).string();
+}
+
+// Screenshots and summary lines after a frame; false when a picture could not be saved.
+bool DoAfter(ScriptPlayer& player, const RunOptions& options, const FrameRecord& record,
+             const std::function<bool(const std::string&, std::string&)>& saveScreenshot) {
+    for (const Action* a : player.TakeAfter()) {
+        if (a->kind == ActionKind::Print) {
+            std::printf("%s\n", SummaryLine(record, a->text).c_str());
+            continue;
+        }
+        const std::string path = ScreenshotPath(options, a->text);
+        std::string error;
+        std::error_code ignored;
+        fs::create_directories(fs::path(path).parent_path(), ignored);
+        if (!saveScreenshot(path, error)) {
+            Fail("line " + std::to_string(a->line) + ": cannot write the screenshot " + path + ": " + error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void PrintWhereThingsAre(const RunOptions& options) {
+    std::printf("\nscreenshots: %s\n", options.outDirectory.c_str());
+    if (!options.tracePath.empty()) std::printf("trace:       %s\n", options.tracePath.c_str());
+    std::printf("settings:    %s\n", (fs::path(options.gameDirectory) / "CLEO" / "Pelorix.cfg").c_str());
+}
+
+}  // namespace
+
+uint32_t FrameMilliseconds(int n, int fps) {
+    const auto at = [fps](int frame) { return static_cast<uint64_t>(frame) * 1000 / static_cast<uint64_t>(fps); };
+    return static_cast<uint32_t>(at(n) - at(n - 1));
+}
+
+int RunHeadless(const RunOptions& options) {
+    Game game;
+    std::string error;
+    if (!game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) {
+        Fail(error);
+        return 1;
+    }
+    Trace trace;
+    if (!trace.Open(options.tracePath)) {
+        Fail("cannot write the trace " + options.tracePath);
+        return 1;
+    }
+    // Drawn only for a screenshot, at the host's screen size of that moment.
+    std::unique_ptr<hostsim::QueueRenderer> renderer;
+    int canvasWidth = 0, canvasHeight = 0;
+    auto saveScreenshot = [&](const std::string& path, std::string& why) {
+        if (!renderer || canvasWidth != game.ScreenWidth() || canvasHeight != game.ScreenHeight()) {
+            canvasWidth = game.ScreenWidth();
+            canvasHeight = game.ScreenHeight();
+            renderer = std::make_unique<hostsim::QueueRenderer>(hostsim::QueueRenderer::Target::Headless,
+                                                                canvasWidth, canvasHeight);
+            renderer->SetUnderlay(DrawWorldUnder, nullptr);
+        }
+        if (!renderer->Ok()) {
+            why = renderer->Error();
+            return false;
+        }
+        const std::vector<DrawCommand>& commands = hostsim::LastFrameCommands();
+        renderer->DrawFrame(commands.data(), static_cast<int>(commands.size()));
+        return renderer->SaveFrame(path, &why);
+    };
+
+    ScriptPlayer player(options.script);
+    for (int frame = 1; frame <= options.script.lastFrame; ++frame) {
+        player.Before(frame, game);
+        const FrameRecord record = game.Frame(FrameMilliseconds(frame, options.fps));
+        trace.Add(record);
+        if (!DoAfter(player, options, record, saveScreenshot)) return 1;
+    }
+    if (!trace.Close()) {
+        Fail("cannot write the trace " + options.tracePath);
+        return 1;
+    }
+    std::fflush(stdout);
+    PrintWhereThingsAre(options);
+    return 0;
+}
+
+namespace {
+
+// The window's keyboard and mouse into the host's input. A virtual key is
+// held while any physical key that gives it is held (both Shift keys hold
+// Shift).
+class WindowInput {
+public:
+    explicit WindowInput(Game& game) : game_(game) {}
+
+    // Caps Lock's toggle state starts as the desktop has it.
+    void MatchCapsLock() {
+        const bool on = (SDL_GetModState() & KMOD_CAPS) != 0;
+        if (on != ((os::GetKeyState(kCapsLock) & 1) != 0)) {
+            game_.SetKey(kCapsLock, true);
+            game_.SetKey(kCapsLock, false);
+        }
+    }
+
+    // False when the window is closed.
+    bool Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_KEYDOWN:
+                if (e.key.repeat == 0) Key(e.key.keysym.scancode, true);
+                break;
+            case SDL_KEYUP: Key(e.key.keysym.scancode, false); break;
+            case SDL_MOUSEMOTION:
+                // The host's vertical movement is positive upwards.
+                game_.MoveMouse(static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                                   : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                   : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                          : -1;
+                game_.SetButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.y != 0) game_.TurnWheel((e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) != (e.wheel.y > 0));
+                break;
+            case SDL_WINDOWEVENT:
+                // Keys released elsewhere never reach us: let go of everything.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+                break;
+            default: break;
+        }
+        return true;
+    }
+
+private:
+    void Key(SDL_Scancode scancode, bool down) {
+        for (int vk : VirtualKeysOf(scancode)) {
+            int& holders = held_[vk];
+            if (down && holders++ == 0) game_.SetKey(vk, true);
+            if (!down && holders > 0 && --holders == 0) game_.SetKey(vk, false);
+        }
+        if (scancode == SDL_SCANCODE_CAPSLOCK && down) MatchCapsLock();
+    }
+
+    void ReleaseAll() {
+        for (int vk = 0; vk < 256; ++vk)
+            if (held_[vk] > 0) {
+                held_[vk] = 0;
+                game_.SetKey(vk, false);
+            }
+        for (int button = 0; button < 3; ++button) game_.SetButton(button, false);
+    }
+
+    Game& game_;
+    int held_[256] = {};
+};
+
+}  // namespace
+
+int RunWindow(const RunOptions& options) {
+    Game game;
+    std::string error;
+    if (!game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) {
+        Fail(error);
+        return 1;
+    }
+    auto open = [&](int width, int height) {
+        auto r = std::make_unique<hostsim::QueueRenderer>(hostsim::QueueRenderer::Target::Window, width, height,
+                                                          "Pelorix sandbox");
+        r->SetUnderlay(DrawWorldUnder, nullptr);
+        r->Attach();
+        return r;
+    };
+    int canvasWidth = game.ScreenWidth(), canvasHeight = game.ScreenHeight();
+    std::unique_ptr<hostsim::QueueRenderer> renderer = open(canvasWidth, canvasHeight);
+    if (!renderer->Ok()) {
+        Fail("cannot open a window: " + renderer->Error() + " (--headless runs without one)");
+        return 1;
+    }
+    if (options.grabMouse) SDL_SetRelativeMouseMode(SDL_TRUE);
+    Trace trace;
+    if (!trace.Open(options.tracePath)) {
+        Fail("cannot write the trace " + options.tracePath);
+        return 1;
+    }
+    WindowInput input(game);
+    input.MatchCapsLock();
+    ScriptPlayer player(options.script);
+    auto saveScreenshot = [&](const std::string& path, std::string& why) { return renderer->SaveFrame(path, &why); };
+
+    uint32_t last = SDL_GetTicks();
+    for (int frame = 1; options.frames == 0 || frame <= options.frames; ++frame) {
+        bool stillOpen = true;
+        for (SDL_Event e; SDL_PollEvent(&e);) stillOpen = input.Handle(e) && stillOpen;
+        if (!stillOpen) break;
+        player.Before(frame, game);
+        if (canvasWidth != game.ScreenWidth() || canvasHeight != game.ScreenHeight()) {
+            canvasWidth = game.ScreenWidth();
+            canvasHeight = game.ScreenHeight();
+            renderer.reset();  // one window at a time
+            renderer = open(canvasWidth, canvasHeight);
+            if (!renderer->Ok()) {
+                Fail("cannot open a window: " + renderer->Error());
+                return 1;
+            }
+        }
+        // The host's clock runs in real milliseconds.
+        const uint32_t now = SDL_GetTicks();
+        const FrameRecord record = game.Frame(now - last);
+        last = now;
+        trace.Add(record);
+        if (!DoAfter(player, options, record, saveScreenshot)) return 1;
+        const uint32_t spent = SDL_GetTicks() - now;
+        if (spent < kWindowFrameMs) SDL_Delay(kWindowFrameMs - spent);
+    }
+    if (!trace.Close()) {
+        Fail("cannot write the trace " + options.tracePath);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace sandbox
