@@ -5,8 +5,12 @@ namespace sandbox {
 // At 60 frames a second: frame 60 is the end of the first second.
 const char* const kDemoScript = R"(# The demonstration: the host camera follows the strolling player, Alt + C
 # takes it over, the free camera backs off and climbs, looks down, flies,
-# saves its place, zooms, flies on and comes back, and Alt + C gives it back. (Following a character and
-# playing the demo animation are started from the plug-in's windows.)
+# saves its place, zooms, flies on and comes back. Then the settings screen:
+# "Defaults", the "Rotation Speed" slider dragged to 240, "Mouse X+" bound to H
+# through the prompt; then the animation windows open demo.pxr and play its
+# first track; and Alt + C gives the camera back. The settings file keeps 240
+# and H. The cursor moves 1.25 layout units per unit of mouse movement, from
+# the middle of the screen (512, 512); screen positions below are layout units.
 60        print the host camera follows the player
 60        screenshot 01-host-camera.png
 61        key hold Alt C
@@ -34,9 +38,51 @@ const char* const kDemoScript = R"(# The demonstration: the host camera follows 
 874       print restore the place (Num .)
 904       print back where it was saved
 904       screenshot 05-restored.png
-905       key hold Alt C
-935       print Alt + C: the host camera again
-935       screenshot 06-host-camera-again.png
+905       key hold Num/
+905       print Num /: the settings screen
+910       mouse -369.6 -390.4        # to "Defaults" at (50, 1000)
+912       button hold left
+913       print Defaults
+920       mouse 494.125 380          # to the "Rotation Speed" knob at 90 (667.66, 525)
+925-960   button hold left
+930-954   mouse 1.725 0              # dragged 53.9 to the right: 240
+945       screenshot 06-settings-dragging.png
+960       print Rotation Speed dragged to 240
+965       mouse -177.25 0            # to "Mouse X+" at (500, 525)
+968       button hold left
+975       screenshot 07-key-binding-prompt.png
+975       print the key-binding prompt for Mouse X+
+980       key hold H
+985       print Mouse X+ bound to H
+985       screenshot 08-settings-bound.png
+990       key hold Num/
+990       print Num /: settings hidden and saved
+995       key hold Num*
+995       print Num *: the animation windows
+1000      mouse 216.25 -76           # to the list's first row at (770.31, 620)
+1003      button hold left
+1010      screenshot 09-load-window.png
+1012      mouse 0 -176               # to "Open" at (770.31, 840)
+1015      button hold left
+1016      print Open demo.pxr
+1020      mouse 0 176                # to the first track
+1023      button hold left
+1028      screenshot 10-tracks.png
+1030      mouse -20.25 -176          # to "Load" at (745, 840)
+1033      button hold left
+1034      print Load its first track
+1040      mouse 0 160                # to "Play" at (745, 640)
+1043      button hold left
+1044      print Play
+1046      mouse 100 0                # off the window
+1160      screenshot 11-playing.png
+1280      print playing for 4 s
+1280      screenshot 12-playing-later.png
+1285      key hold Num*
+1285      print Num *: the windows hidden, the track plays on
+1300      key hold Alt C
+1330      print Alt + C: the host camera again
+1330      screenshot 13-host-camera-again.png
 )";
 
 }  // namespace sandbox

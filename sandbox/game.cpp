@@ -50,6 +50,9 @@ bool Game::Start(const std::string& gameDirectory, const std::string& pluginPath
         error = "cannot load the plug-in: " + std::string(reason ? reason : pluginPath);
         return false;
     }
+    // The game then loads its world, which the hook library reports as a host
+    // reset; the plug-in's animation windows start working from there.
+    hostsim::Reset();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "animation/key_search.h"
 #include "camera/camera_state.h"
 #include "common/host_table.h"
+#include "panels/panel_state.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 
@@ -125,17 +126,25 @@ void UpdateAnimationPlayback() {
     AnimationPlayback* playback = gPlayback;
     if (playback == nullptr) return;
 
-    // The Play key resumes; it never pauses. (The "Play" button's caption
-    // follows once the panels exist.)
-    if (IsKeyPressed(gSettings.Play)) playback->paused = 0;
+    GUIButton* playButton = gPanels.playButton;
+    GUISlider* progressSlider = gPanels.progressSlider;
+    // The Play key resumes; it never pauses.
+    if (IsKeyPressed(gSettings.Play)) {
+        if (playButton != nullptr) playButton->SetText("Pause");
+        playback->paused = 0;
+    }
 
     const bool running = playback->Advance();
-    if (!running) playback->paused = 1;  // ended: stays at progress 1
+    if (!running) {  // ended: stays at progress 1
+        if (progressSlider != nullptr) progressSlider->SetValue(1);
+        if (playButton != nullptr) playButton->SetText("Play");
+        playback->paused = 1;
+    }
 
     // The track's pose in the free camera's frame.
     Matrix& m = gCamera.matrix;
     const Vector3 position = TransformPoint(m, playback->pose.Row(3));
     MultiplyRotation(m, playback->pose, m);
     m.SetRow(3, position);
-    // While running, the "Progress" slider follows the progress once the panels exist.
+    if (running && !playback->paused && progressSlider != nullptr) progressSlider->SetValue(playback->progress);
 }

@@ -2,9 +2,8 @@
 
 #include "camera/camera_state.h"
 #include "common/host_table.h"
+#include "panels/panel_state.h"
 #include "settings/settings.h"
-
-CharacterSelectButtons gCharacterSelect;
 
 namespace {
 
@@ -14,6 +13,16 @@ CharacterRecord* Attached() { return gCamera.attachedCharacter.As<CharacterRecor
 const Matrix* CharacterMatrixOf(const CharacterRecord* character) {
     if (character == nullptr) return nullptr;
     return character->matrix.As<const Matrix>();
+}
+
+// A click on the settings window's "<<" or ">>" in the last frame. Taken once:
+// when the window is hidden before the button's next Process clears the flag,
+// the click must not step again every frame.
+bool TakeClick(int which) {
+    GUIButton* button = gPanels.buttons[which];
+    if (button == nullptr || !button->clicked) return false;
+    button->clicked = 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -73,10 +82,11 @@ void TakeHostPose() {
 // relative to the character and means nothing without it, so this frame's
 // pose is rebuilt from the last one the host got. The roll is the user's
 // setting, kept as it is rather than read back through the host's row 0.
-// (The "Attach to Ped" button reads "Off" from here on, as after Detach.)
+// The "Attach to Ped" button reads "Off" from here on, as after Detach.
 void LetGoInPlace() {
     const float roll = gCamera.angles[1];
     Detach();
+    if (GUIButton* button = gPanels.buttons[kAttachToPedButton]) button->SetText("Off");
     gCamera.angles[1] = roll;
     SetRotationFromAngles(gCamera.matrix, gCamera.angles);
     gCamera.matrix.SetRow(3, CameraPosition());
@@ -88,9 +98,11 @@ void SelectPreviousCharacter() { SelectCharacter(-1); }
 void SelectNextCharacter() { SelectCharacter(+1); }
 
 void UpdateAttachment() {
+    const bool previous = TakeClick(kPreviousCharacterButton);
+    const bool next = TakeClick(kNextCharacterButton);
     if (gCamera.attachedCharacter.IsNull()) return;
-    if (gCharacterSelect.previousClicked) SelectPreviousCharacter();
-    if (gCharacterSelect.nextClicked) SelectNextCharacter();
+    if (previous) SelectPreviousCharacter();
+    if (next) SelectNextCharacter();
     // A character that stopped being usable gives way to the next valid one;
     // one whose matrix is gone cannot be followed either.
     if (Attached()->followable == 0 || Attached()->matrix.IsNull()) SelectNextCharacter();

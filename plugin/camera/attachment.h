@@ -12,11 +12,3 @@ void RebaseAttachment();
 // Steps to the previous or next valid character of the pool.
 void SelectPreviousCharacter();
 void SelectNextCharacter();
-
-// The settings window's "<<" and ">>" buttons report their clicks here; until
-// the panels exist nothing sets them.
-struct CharacterSelectButtons {
-    bool previousClicked;
-    bool nextClicked;
-};
-extern CharacterSelectButtons gCharacterSelect;

@@ -3,6 +3,7 @@
 #include "camera/camera_state.h"
 #include "common/host_table.h"
 #include "core/host_code.h"
+#include "panels/panel_state.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 
@@ -35,7 +36,7 @@ void UpdateZoom() {
     StoreFovOverride();
     *host.HostCameraFovTo = zoom;
     *host.HostCameraFovFrom = zoom;
-    // The "Zoom" slider follows the value once the panels exist.
+    if (GUISlider* slider = gPanels.sliders[kZoomSlider]) slider->SetValue(zoom);
 }
 
 void UpdateJiggle() {

@@ -12,7 +12,7 @@
 #include "core/host_code.h"
 #include "core/paths.h"
 #include "os/win32.h"
-#include "panels/panel_state.h"
+#include "panels/panels.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 
@@ -37,6 +37,9 @@ void TakeCurrentDirectory(char* buffer, uint32_t size) {
 void InitialiseFirstFrame() {
     gDriver.initDone = true;
     LoadSettings();
+    // After a reset the widgets exist already and must show what was loaded,
+    // or the sliders would write their old values back.
+    ShowSettingsInWidgets();
     ReleaseCameraPatch();
     gCamera.attachedCharacter = HostAddr{};
     gCamera.forwardSpeed = 0;
@@ -44,8 +47,11 @@ void InitialiseFirstFrame() {
     gCamera.yawRate = 0;
     gCamera.pitchRate = 0;
     gPanels.settingsShown = false;
-    // Building the windows once per process and the "Attach to Ped" caption
-    // come with the panels.
+    if (!gDriver.panelsBuilt) {
+        BuildPanels();
+        gDriver.panelsBuilt = true;
+    }
+    gPanels.buttons[kAttachToPedButton]->SetText("Off");
 }
 
 // ---------------------------------------------------------------------------
@@ -101,7 +107,7 @@ void RunFreeCameraFrame() {
     UpdateShake();
     UpdateAnimationPlayback();
     WriteCameraToHost();
-    // The windows' input, behaviour and drawing come with the panels, here.
+    ProcessPanels();
     UpdateSavedPosition();
 }
 
@@ -129,5 +135,7 @@ void ResetCallback() {
     JoinPath(gAnimationFolder, kAnimationFolderSize, gAnimationFolder, "\\CLEO\\Pelorix\\");
     gDriver.initDone = false;
     gDriver.active = false;
-    gPanels.animationWindowState = 1;
+    // The windows go back to the file list with it, whatever they showed.
+    ShowFileList();
+    gPanels.animState = kAnimStateFiles;
 }

@@ -1,12 +1,65 @@
-// The windows' state as the rest of the plug-in sees it. The panels themselves
-// fill in the rest when they are built.
+// The plug-in's views: the settings window, the key-binding prompt and the two
+// animation windows. Built once per process, processed and drawn every frame
+// of free-camera mode, never destroyed.
 #pragma once
 
 #include <brisel/brisel.h>
 
+#include "animation/animation.h"
+#include "settings/keys.h"
+
+inline constexpr int kSliderCount = 12;
+inline constexpr int kButtonCount = 19;
+inline constexpr int kKeyBindingButtonCount = 14;
+
+// The settings window's buttons, in their processing order: the 14 key-binding
+// buttons first, then these.
+enum SettingsButton {
+    kUseMouseButton = 14,
+    kAttachToPedButton = 15,
+    kPreviousCharacterButton = 16,
+    kNextCharacterButton = 17,
+    kDefaultsButton = 18,
+};
+
+// The settings window's sliders, in their processing order.
+enum SettingsSlider {
+    kZoomSlider = 8,
+    kCameraRollSlider = 11,
+};
+
+// The animation windows' states.
+enum AnimationWindowsState {
+    kAnimStateNone = 0,  // before the first host reset
+    kAnimStateFiles = 1,
+    kAnimStateTracks = 2,
+    kAnimStateControl = 3,
+};
+
 struct PanelState {
-    bool settingsShown;         // the settings window is visible
-    int animationWindowState;   // which animation window is up; 1 is the first
+    GUIStruct gui;                    // handed to every widget
+    GUISlider* sliders[kSliderCount];
+    GUIButton* buttons[kButtonCount];
+    int32_t animState;                // AnimationWindowsState
+    Animation* animation;             // opened from the file list, owned; or null
+    GUIWindow* loadWindow;            // "Load Animation"
+    GUIList* fileList;                // files, then the tracks of the opened file
+    GUIButton* openButton;
+    GUIButton* loadBackButton;
+    GUIButton* loadButton;
+    GUIWindow* controlWindow;         // "Animation Control"
+    GUIButton* playButton;            // reads "Play" or "Pause"
+    GUIButton* stopButton;
+    GUISlider* progressSlider;        // bound to the current playback's progress
+    GUIButton* controlBackButton;
+    HostTexture* logoTexture;
+    bool promptActive;                // the key-binding prompt is open
+    KeyCode* promptTarget;            // the binding being changed
+    GUIButton* promptButton;          // and its button
+    GUICheck* attachRotationCheck;
+    bool settingsShown;
+    bool animationShown;
+    bool animGuiLatch;                // AnimGUI seen held
 };
 
 extern PanelState gPanels;

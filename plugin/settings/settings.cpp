@@ -7,6 +7,7 @@
 #include "core/driver.h"
 #include "core/paths.h"
 #include "os/win32.h"
+#include "panels/panels.h"
 
 Settings gSettings;
 char gSettingsPath[kSettingsPathSize];
@@ -125,7 +126,7 @@ void ResetSettings() {
             case Kind::Key: gSettings.*k.keyField = static_cast<KeyCode>(k.defaultValue); break;
         }
     }
-    // Bringing the settings window's widgets to the new values comes with the panels.
+    ShowSettingsInWidgets();
 }
 
 void SaveSettings() {

@@ -4,6 +4,7 @@
 #include "camera/attachment.h"
 #include "camera/camera_state.h"
 #include "core/crt_rand.h"
+#include "panels/panel_state.h"
 #include "plugin_fixture.h"
 #include "settings/settings.h"
 
@@ -158,14 +159,14 @@ TEST_F(AttachmentTest, ShakeStaysOnWhileACharacterIsFollowed) {
 TEST_F(AttachmentTest, WithOneValidCharacterTheButtonsKeepIt) {
     for (int slot = 1; slot < hostsim::kCharacterSlots; ++slot) hostsim::RemoveCharacter(slot);
     AttachToPlayer();
-    gCharacterSelect.previousClicked = true;
-    gCharacterSelect.nextClicked = true;
+    gPanels.buttons[kPreviousCharacterButton]->clicked = 1;
+    gPanels.buttons[kNextCharacterButton]->clicked = 1;
     Frame(20);
     EXPECT_EQ(gCamera.attachedCharacter.As<CharacterRecord>(), hostsim::Character(0));
 }
 
 TEST_F(AttachmentTest, ButtonsDoNothingWhileNotAttached) {
-    gCharacterSelect.nextClicked = true;
+    gPanels.buttons[kNextCharacterButton]->clicked = 1;
     Frame(20);
     EXPECT_TRUE(gCamera.attachedCharacter.IsNull());
 }

@@ -267,6 +267,12 @@ TEST_F(FlightTest, MouseLookTurnsByHalfTheSensitivityUnlessTheSettingsAreShown) 
     hostsim::MoveMouse(10, 4);
     Frame(20);
     EXPECT_NEAR(gCamera.angles[2], -0.25f, 1e-6);
+    // The animation windows take the mouse for the cursor too.
+    gPanels.settingsShown = false;
+    gPanels.animationShown = true;
+    hostsim::MoveMouse(10, 4);
+    Frame(20);
+    EXPECT_NEAR(gCamera.angles[2], -0.25f, 1e-6);
 }
 
 TEST_F(FlightTest, PausedHostClockMovesNothingButMouseLook) {

@@ -291,3 +291,35 @@ TEST_F(SandboxRun, WindowOpensUnderXvfb) {
     EXPECT_GT(rows[39].time, rows[0].time);
     EXPECT_GT(HorizontalDistance(rows[8], rows[39]), 0.05);
 }
+
+// The built-in demonstration, headless: the settings screen, the prompt and
+// the animation windows on its screenshots, and the settings file holding what
+// it set there ("Rotation Speed" dragged to 240, "Mouse X+" bound to H).
+TEST_F(SandboxRun, DemonstrationSetsTheSettingsAndPlaysTheDemoAnimation) {
+    const Outcome run = Sandbox({"--demo", "--game-dir", game().string(), "--out", out().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* said : {"Defaults", "Mouse X+ bound to H", "Open demo.pxr", "Play"})
+        EXPECT_NE(run.out.find(said), std::string::npos) << said;
+    const std::string settings = ReadText(game() / "CLEO" / "Pelorix.cfg");
+    EXPECT_NE(settings.find("Mouse_Speed=240"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("MouseX+=72"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Forward=73"), std::string::npos) << settings;
+
+    // The settings screen darkens the world below its widgets: the same view
+    // before (05) and with the screen up (06), where no widget lies.
+    hostsim::Picture restored, settingsShown;
+    ASSERT_TRUE(hostsim::LoadPng((out() / "05-restored.png").string(), restored));
+    ASSERT_TRUE(hostsim::LoadPng((out() / "06-settings-dragging.png").string(), settingsShown));
+    auto brightness = [](const hostsim::Picture& p) {
+        double sum = 0;
+        for (int y = 600; y < 715; ++y)
+            for (int x = 200; x < 900; ++x) sum += p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2];
+        return sum;
+    };
+    EXPECT_LT(brightness(settingsShown), 0.4 * brightness(restored));
+    // The track moves the camera while choosing in the windows does not.
+    const std::vector<TraceRow> rows = ReadTrace(out() / "trace.csv");
+    ASSERT_GT(rows.size(), 1290u);
+    EXPECT_GT(HorizontalDistance(rows[1100], rows[1279]), 1.0);  // frames 1101 and 1280: the track plays
+    EXPECT_NEAR(HorizontalDistance(rows[1000], rows[1030]), 0, 1e-6);  // choosing in the windows moves nothing
+}

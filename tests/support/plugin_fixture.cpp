@@ -14,6 +14,7 @@
 #include "core/crt_rand.h"
 #include "core/driver.h"
 #include "panels/panel_state.h"
+#include "panels/panels.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -47,8 +48,7 @@ void ResetPluginGlobals() {
     gDriver = {};
     gSettings = {};
     gCamera = {};
-    gPanels = {};
-    gCharacterSelect = {};
+    ReleasePanels();
     gGameDirectory[0] = '\0';
     gSettingsPath[0] = '\0';
     gAnimationFolder[0] = '\0';

@@ -1,0 +1,46 @@
+// Building the views once, and running them every frame of free-camera mode.
+#pragma once
+
+#include <brisel/brisel.h>
+
+#include "panels/panel_state.h"
+
+// Builds the toolkit context, the logo, both animation windows and the
+// settings window's widgets. Once per process, after the settings are loaded.
+void BuildPanels();
+// Appends the name of every animation file in the game's animation folder.
+void FillFileList(GUIList* list);
+// The host texture of a BMP file image held in memory; null when the host
+// cannot read it.
+HostTexture* CreateLogoTexture(const unsigned char* image);
+
+// Brings every widget that shows a setting to the value it has now: binding
+// texts, "Use Mouse", the check box and the sliders of the settings. Does
+// nothing before the panels are built.
+void ShowSettingsInWidgets();
+// Puts the animation windows in their first state: no playback, no animation,
+// the file list read afresh.
+void ShowFileList();
+
+// Destroys the views, the open animation and the playback. The game never
+// does: its plug-in stays loaded to the end. On the simulated host a library
+// that is unloaded, and a test that ends, call it so that a leak check sees
+// only real leaks.
+void ReleasePanels();
+
+// Once per frame of free-camera mode, after the pose went to the host.
+void ProcessPanels();
+// Step 3 of it: the animation windows in their state, processed and drawn.
+void ProcessAnimationWindows();
+
+// The key-binding buttons' click callback: opens the prompt for their key.
+void StartKeyBinding(GUIButton* button, void* userData);
+// One frame of the open prompt: takes the first key held.
+void RunKeyBindingPrompt();
+
+// The whole screen darkened.
+void DrawScreenShade();
+// A line of text in the glyph texture, measured with the host's standard-font
+// widths. Layout units; alignment 0 left, 1 centred, 2 right.
+void DrawPromptText(const char* text, HostTexture* glyphs, float x, float y, float size, uint8_t r, uint8_t g,
+                    uint8_t b, uint8_t a, int alignment);

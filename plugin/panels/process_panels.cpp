@@ -1,0 +1,124 @@
+// The views, one frame: the keys that show them, the cursor, the animation
+// windows, and the settings window with its buttons, sliders and check box.
+#include "camera/attachment.h"
+#include "camera/camera_state.h"
+#include "common/host_table.h"
+#include "panels/panels.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr float kLogoMargin = 24;  // pixels from the right and bottom edges
+constexpr float kLogoWidth = 300;  // the image at its own pixel size
+constexpr float kLogoHeight = 100;
+
+// A press of `key` flips `shown`, once per press. True in the frame it flips.
+bool ToggleOnPress(KeyCode key, bool& latch, bool& shown) {
+    if (latch) {
+        if (IsKeyPressed(key)) return false;
+        latch = false;
+    }
+    if (!IsKeyPressed(key)) return false;
+    latch = true;
+    shown = !shown;
+    return true;
+}
+
+// Step 1: the settings window, saved when it is hidden.
+void ToggleSettingsWindow() {
+    if (ToggleOnPress(gSettings.GUI, gSettings.guiLatch, gPanels.settingsShown) && !gPanels.settingsShown)
+        SaveSettings();
+}
+
+// The animation windows have a key of their own, which only shows and hides.
+void ToggleAnimationWindows() { ToggleOnPress(gSettings.AnimGUI, gPanels.animGuiLatch, gPanels.animationShown); }
+
+// ---------------------------------------------------------------------------
+// The settings window
+// ---------------------------------------------------------------------------
+
+void ProcessSettingsWidgets() {
+    PanelState& p = gPanels;
+    for (GUIButton* button : p.buttons) button->Process();
+    for (GUISlider* slider : p.sliders) slider->Process();
+    p.attachRotationCheck->Process();
+}
+
+void ApplyUseMouse() {
+    GUIButton* button = gPanels.buttons[kUseMouseButton];
+    if (!button->clicked) return;
+    gSettings.UseMouse = !gSettings.UseMouse;
+    button->SetText(gSettings.UseMouse ? "On" : "Off");
+}
+
+void ApplyAttachToPed() {
+    GUIButton* button = gPanels.buttons[kAttachToPedButton];
+    if (!button->clicked) return;
+    if (!gCamera.attachedCharacter.IsNull()) {
+        button->SetText("Off");
+        Detach();
+    } else {
+        button->SetText("On");
+        AttachToPlayer();
+        // Without a player there is nothing to follow, and the button says so.
+        if (gCamera.attachedCharacter.IsNull()) button->SetText("Off");
+    }
+}
+
+void ApplyAttachRotation() {
+    const GUICheck* check = gPanels.attachRotationCheck;
+    if (!check->changed) return;
+    gSettings.AttachRotation = check->checked != 0;
+    if (!gCamera.attachedCharacter.IsNull()) RebaseAttachment();
+}
+
+void ApplyDefaults() {
+    if (!gPanels.buttons[kDefaultsButton]->clicked) return;
+    ResetSettings();  // and the widgets with them
+    SaveSettings();
+}
+
+void DrawLogo() {
+    const HostTable& host = Host();
+    const auto w = static_cast<float>(*host.HostScreenWidth);
+    const auto h = static_cast<float>(*host.HostScreenHeight);
+    DrawTexturedRect(gPanels.logoTexture, w - kLogoMargin - kLogoWidth, h - kLogoMargin - kLogoHeight, w - kLogoMargin,
+                     h - kLogoMargin, 0, 0, 1, 1);
+}
+
+void RenderSettingsWidgets() {
+    PanelState& p = gPanels;
+    for (GUIButton* button : p.buttons) button->Render();
+    for (GUISlider* slider : p.sliders) slider->Render();
+    p.attachRotationCheck->Render();
+}
+
+// Step 4. The "<<" and ">>" buttons are read by the next frame's attachment step.
+void ProcessSettingsWindow() {
+    if (gPanels.promptActive) {
+        RunKeyBindingPrompt();
+        return;
+    }
+    ProcessSettingsWidgets();
+    ApplyUseMouse();
+    ApplyAttachToPed();
+    ApplyAttachRotation();
+    ApplyDefaults();
+    DrawScreenShade();
+    DrawLogo();
+    RenderSettingsWidgets();
+}
+
+}  // namespace
+
+void ProcessPanels() {
+    PanelState& p = gPanels;
+    if (p.buttons[0] == nullptr) return;  // not built
+    ToggleSettingsWindow();
+    ToggleAnimationWindows();
+    const bool anyShown = p.animationShown || p.settingsShown;
+    if (anyShown) gCursor.Process();
+    if (p.animationShown) ProcessAnimationWindows();
+    if (p.settingsShown) ProcessSettingsWindow();
+    if (anyShown) gCursor.Render();
+}

@@ -1,0 +1,217 @@
+// The animation windows: file list, track list and playback control, with the
+// demo animation in the game directory.
+#include <filesystem>
+#include <string>
+
+#include "animation/playback.h"
+#include "camera/camera_state.h"
+#include "hostsim/hostsim.h"
+#include "panel_fixture.h"
+#include "panels/panels.h"
+#include "settings/settings.h"
+
+namespace {
+
+class AnimationWindowsTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        hostsim::SetWorldMoves(false);
+    }
+    void Start() {
+        StartWithPanels();
+        ShowAnimationWindows();
+    }
+    void ClickLoad(const GUIElement* e) { ClickInWindow(gPanels.loadWindow, e); }
+    void ClickControl(const GUIElement* e) { ClickInWindow(gPanels.controlWindow, e); }
+    // File list -> track list -> control window with the first track.
+    void OpenDemoTrack() {
+        ClickListRow(0);
+        ClickLoad(gPanels.openButton);
+        ClickListRow(0);
+        ClickLoad(gPanels.loadButton);
+        ASSERT_EQ(gPanels.animState, 3);
+    }
+    const Matrix& HostPose() { return *hostsim::Table().HostCameraMatrix; }
+};
+
+TEST_F(AnimationWindowsTest, ZeroUntilTheFirstResetAndNothingShown) {
+    Attach();
+    Frame();
+    ToggleFreeCamera();
+    ShowAnimationWindows();
+    EXPECT_EQ(gPanels.animState, 0);
+    ClickLoad(gPanels.openButton);
+    EXPECT_EQ(gPanels.animState, 0);
+    EXPECT_EQ(gPanels.animation, nullptr);
+}
+
+// 1 -> 2 -> 3 -> 2 -> 1, playing the demo's first track on the way.
+TEST_F(AnimationWindowsTest, FileTrackControlAndBack) {
+    Start();
+    ASSERT_EQ(gPanels.animState, 1);
+    ASSERT_EQ(gPanels.fileList->rowCount, 1);
+    EXPECT_STREQ(gPanels.fileList->rows[0], "demo.pxr");
+
+    ClickListRow(0);
+    ClickLoad(gPanels.openButton);
+    ASSERT_EQ(gPanels.animState, 2);
+    ASSERT_NE(gPanels.animation, nullptr);
+    ASSERT_GT(gPanels.animation->trackCount, 0);
+    ASSERT_EQ(gPanels.fileList->rowCount, gPanels.animation->trackCount);
+    EXPECT_STREQ(gPanels.fileList->rows[0], gPanels.animation->tracks[0].name);
+    EXPECT_EQ(gPanels.openButton->renderState, 0);
+    EXPECT_EQ(gPanels.loadButton->renderState, 1);
+    EXPECT_EQ(gPanels.loadBackButton->renderState, 1);
+
+    ClickListRow(0);
+    ClickLoad(gPanels.loadButton);
+    ASSERT_EQ(gPanels.animState, 3);
+    ASSERT_NE(gPlayback, nullptr);
+    EXPECT_EQ(gPlayback->paused, 1);
+    EXPECT_EQ(gPlayback->track, &gPanels.animation->tracks[0]);
+    EXPECT_EQ(gPanels.progressSlider->boundValue, &gPlayback->progress);
+    EXPECT_EQ(gPanels.loadWindow->renderState, 0);
+    EXPECT_EQ(gPanels.controlWindow->renderState, 1);
+    EXPECT_STREQ(gPanels.playButton->text, "Play");
+
+    // Play: running, and the slider follows the progress.
+    ClickControl(gPanels.playButton);
+    EXPECT_EQ(gPlayback->paused, 0);
+    EXPECT_STREQ(gPanels.playButton->text, "Pause");
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_GT(gPlayback->progress, 0);
+    EXPECT_FLOAT_EQ(gPanels.progressSlider->value, gPlayback->progress);
+    // Pause.
+    ClickControl(gPanels.playButton);
+    EXPECT_EQ(gPlayback->paused, 1);
+    EXPECT_STREQ(gPanels.playButton->text, "Play");
+
+    ClickControl(gPanels.controlBackButton);
+    EXPECT_EQ(gPanels.animState, 2);
+    EXPECT_EQ(gPlayback, nullptr);
+    EXPECT_EQ(gPanels.progressSlider->boundValue, nullptr);
+    EXPECT_EQ(gPanels.controlWindow->renderState, 0);
+    EXPECT_EQ(gPanels.loadWindow->renderState, 1);
+    EXPECT_NE(gPanels.animation, nullptr);  // the track list stays for another track
+
+    ClickLoad(gPanels.loadBackButton);
+    EXPECT_EQ(gPanels.animState, 1);
+    EXPECT_EQ(gPanels.animation, nullptr);
+    EXPECT_EQ(gPanels.fileList->rowCount, 1);
+    EXPECT_STREQ(gPanels.fileList->rows[0], "demo.pxr");
+    EXPECT_EQ(gPanels.openButton->renderState, 1);
+    EXPECT_EQ(gPanels.loadButton->renderState, 0);
+}
+
+// "Stop" pauses and rewinds: the camera is back at the track's first pose.
+TEST_F(AnimationWindowsTest, StopRewindsTheCameraToTheFirstPose) {
+    Start();
+    OpenDemoTrack();
+    Frame();
+    const Matrix start = HostPose();
+    ClickControl(gPanels.playButton);
+    for (int i = 0; i < 30; ++i) Frame();
+    ASSERT_FALSE(MatricesNear(HostPose(), start, 1e-3f));
+    ClickControl(gPanels.stopButton);
+    EXPECT_EQ(gPlayback->paused, 1);
+    EXPECT_EQ(gPlayback->progress, 0);
+    EXPECT_STREQ(gPanels.playButton->text, "Play");
+    Frame();
+    EXPECT_TRUE(MatricesNear(HostPose(), start, 1e-3f));
+}
+
+// Paused, the "Progress" knob scrubs the camera along the path.
+TEST_F(AnimationWindowsTest, DraggingProgressWhilePausedMovesTheCamera) {
+    Start();
+    OpenDemoTrack();
+    Frame();
+    const Matrix start = HostPose();
+    GUISlider* slider = gPanels.progressSlider;
+    const float knobX = InWindowX(gPanels.controlWindow, slider->x) + slider->knobOffset;
+    const float y = InWindowY(gPanels.controlWindow, slider->y);
+    PointAt(knobX, y);
+    hostsim::SetMouseButton(0, true);
+    Frame();
+    PointAt(knobX + HeightToWidth(115), y);  // half way along the track
+    hostsim::SetMouseButton(0, false);
+    Frame();
+    EXPECT_EQ(gPlayback->paused, 1);
+    EXPECT_NEAR(gPlayback->progress, 0.5, 0.01);
+    Frame();
+    EXPECT_FALSE(MatricesNear(HostPose(), start, 1e-3f));
+}
+
+// At the end of the track the slider sits at 1 and the button reads "Play";
+// the Play key resumes with "Pause".
+TEST_F(AnimationWindowsTest, EndOfTrackAndThePlayKey) {
+    Start();
+    OpenDemoTrack();
+    Hold(vk::Space);
+    Frame();
+    Release(vk::Space);
+    EXPECT_EQ(gPlayback->paused, 0);
+    EXPECT_STREQ(gPanels.playButton->text, "Pause");
+    hostsim::RunFor(static_cast<uint32_t>(gPlayback->RunTimeMs()) + 500, 50);
+    EXPECT_EQ(gPlayback->paused, 1);
+    EXPECT_EQ(gPlayback->progress, 1);
+    EXPECT_FLOAT_EQ(gPanels.progressSlider->value, 1);
+    EXPECT_STREQ(gPanels.playButton->text, "Play");
+}
+
+TEST_F(AnimationWindowsTest, OpenOnAnEmptyListDoesNothing) {
+    std::filesystem::remove(game_.Path() / "CLEO" / "Pelorix" / "demo.pxr");
+    Start();
+    ASSERT_EQ(gPanels.fileList->rowCount, 0);
+    ClickListRow(0);
+    ClickLoad(gPanels.openButton);
+    EXPECT_EQ(gPanels.animState, 1);
+    EXPECT_EQ(gPanels.animation, nullptr);
+}
+
+// A damaged file opens to an empty track list; "Load" does nothing, "Back" returns.
+TEST_F(AnimationWindowsTest, DamagedFileGivesAnEmptyTrackList) {
+    std::filesystem::remove(game_.Path() / "CLEO" / "Pelorix" / "demo.pxr");
+    AddAnimationFile("broken.pxr", DemoAnimationBytes().substr(0, 30));
+    Start();
+    ClickLoad(gPanels.openButton);
+    ASSERT_EQ(gPanels.animState, 2);
+    EXPECT_EQ(gPanels.animation->trackCount, -1);
+    EXPECT_EQ(gPanels.fileList->rowCount, 0);
+    ClickListRow(0);
+    ClickLoad(gPanels.loadButton);
+    EXPECT_EQ(gPanels.animState, 2);
+    EXPECT_EQ(gPlayback, nullptr);
+    ClickLoad(gPanels.loadBackButton);
+    EXPECT_EQ(gPanels.animState, 1);
+    EXPECT_STREQ(gPanels.fileList->rows[0], "broken.pxr");
+}
+
+// A full list keeps its hundred rows; the rest of the folder is not written past it.
+TEST_F(AnimationWindowsTest, HundredAndOneFilesFillTheListToItsEnd) {
+    for (int i = 0; i < 100; ++i) AddAnimationFile("take" + std::to_string(i) + ".pxr", "x");
+    Start();
+    EXPECT_EQ(gPanels.fileList->rowCount, GUIList::kMaxRows);
+}
+
+// A host reset in the control window brings the windows back to the file
+// list, without the playback that nothing could control any more.
+TEST_F(AnimationWindowsTest, ResetInTheControlWindowReturnsToTheFileList) {
+    Start();
+    OpenDemoTrack();
+    hostsim::Reset();
+    Frame();
+    ToggleFreeCamera();
+    EXPECT_EQ(gPanels.animState, 1);
+    EXPECT_EQ(gPlayback, nullptr);
+    EXPECT_EQ(gPanels.animation, nullptr);
+    EXPECT_EQ(gPanels.loadWindow->renderState, 1);
+    EXPECT_EQ(gPanels.controlWindow->renderState, 0);
+    EXPECT_EQ(gPanels.openButton->renderState, 1);
+    ShowAnimationWindows();
+    ClickListRow(0);
+    ClickLoad(gPanels.openButton);
+    EXPECT_EQ(gPanels.animState, 2);
+}
+
+}  // namespace
