@@ -11,11 +11,9 @@ namespace hostsim {
 namespace {
 
 constexpr uint32_t kChunkStruct = 0x01;
-constexpr uint32_t kChunkExtension = 0x03;
 constexpr uint32_t kChunkTextureNative = 0x15;
 constexpr uint32_t kChunkTextureDictionary = 0x16;
 constexpr uint32_t kPlatformD3D9 = 9;
-constexpr size_t kChunkHeaderBytes = 12;
 // platform, filter, name, mask, raster format, d3d format, width, height,
 // depth, levels, raster type, flags
 constexpr size_t kNativeHeaderBytes = 4 + 4 + 32 + 32 + 4 + 4 + 2 + 2 + 1 + 1 + 1 + 1;

@@ -1,5 +1,6 @@
 // Controls of the portable backend that only the simulated host and tests use:
-// the keyboard that GetKeyState reports.
+// the keyboard that GetKeyState reports, and a disk that fails under the
+// profile writes.
 #pragma once
 
 namespace os::port {
@@ -10,6 +11,16 @@ void SetKeyDown(int virtualKey, bool down);
 
 // Releases every key and clears every toggle state.
 void ResetKeyboard();
+
+// Makes the file-system calls of the coming profile writes fail with `error`,
+// as a failing or full disk would: every call after the first `calls` ones
+// (0: from the next one on), until cleared with a negative count. The calls
+// are those that replace the file: creating the temporary file, setting its
+// mode, each write, flushing, closing, renaming.
+void FailProfileWriteCalls(int calls, int error);
+
+// True once a call has been made to fail since FailProfileWriteCalls.
+bool ProfileWriteCallFailed();
 
 // Maps a Windows-style path ("C:\dir\file" is not supported; "\dir\file" and
 // "dir\file" are) to the local file system: backslashes become slashes.

@@ -63,6 +63,8 @@ Frames ParseFrames(const std::string& text) {
     return frames;
 }
 
+size_t Count(const Frames& frames) { return static_cast<size_t>(frames.last - frames.first) + 1; }
+
 void NeedCount(const std::vector<std::string>& words, size_t count, const char* usage) {
     if (words.size() != count) throw LineError{std::string("expected \"") + usage + "\""};
 }
@@ -74,6 +76,30 @@ int ButtonNumber(const std::string& name) {
     throw LineError{"unknown button \"" + name + "\" (left, right or middle)"};
 }
 
+// The actions read so far. A range makes one action a frame, so a short line
+// could ask for millions: the whole script stays within kMaxScriptActions and
+// kMaxScriptTextBytes, or is refused.
+struct ActionList {
+    std::vector<Action> actions;
+    size_t textBytes = 0;
+
+    // Refuses a line before it expands: `count` more actions of `text` bytes each.
+    void Expect(size_t count, size_t text) const {
+        const size_t roomLeft = kMaxScriptActions - actions.size();
+        const size_t textLeft = kMaxScriptTextBytes - textBytes;
+        if (count > roomLeft || (text != 0 && count > textLeft / text)) TooMuch();
+    }
+    void Add(const Action& a) {
+        Expect(1, a.text.size());
+        textBytes += a.text.size();
+        actions.push_back(a);
+    }
+    [[noreturn]] static void TooMuch() {
+        throw LineError{"the script asks for more than " + std::to_string(kMaxScriptActions) + " actions or " +
+                        std::to_string(kMaxScriptTextBytes >> 20) + " MiB of text (a range makes one action a frame)"};
+    }
+};
+
 // "shot.png" over frames 5-7 becomes shot-5.png, shot-6.png, shot-7.png.
 std::string ScreenshotName(const std::string& file, const Frames& frames, int frame) {
     std::string base = file;
@@ -84,7 +110,7 @@ std::string ScreenshotName(const std::string& file, const Frames& frames, int fr
 }
 
 // Down before the first frame and, for "hold", up before the one after the last.
-void AddPresses(std::vector<Action>& out, const std::string& how, const Frames& frames, const Action& like,
+void AddPresses(ActionList& out, const std::string& how, const Frames& frames, const Action& like,
                 ActionKind down, ActionKind up) {
     if (how == "hold") {
         Action press = like, release = like;
@@ -93,31 +119,33 @@ void AddPresses(std::vector<Action>& out, const std::string& how, const Frames& 
         release.kind = up;
         release.frame = frames.last + 1;
         release.endsHold = true;
-        out.push_back(press);
-        out.push_back(release);
+        out.Add(press);
+        out.Add(release);
         return;
     }
     if (how != "down" && how != "up") throw LineError{"expected down, up or hold, not \"" + how + "\""};
+    out.Expect(Count(frames), 0);
     for (int f = frames.first; f <= frames.last; ++f) {
         Action a = like;
         a.kind = how == "down" ? down : up;
         a.frame = f;
-        out.push_back(a);
+        out.Add(a);
     }
 }
 
 // The actions of one line that is not empty.
 void ParseLine(const std::vector<std::string>& words, const std::string& rest, int line, Script& script,
-               std::vector<Action>& out) {
+               ActionList& out) {
     const Frames frames = ParseFrames(words[0]);
     if (words.size() < 2) throw LineError{"a command must follow the frame"};
     const std::string& command = words[1];
     Action like;
     like.line = line;
     auto each = [&](Action a) {
+        out.Expect(Count(frames), a.text.size());
         for (int f = frames.first; f <= frames.last; ++f) {
             a.frame = f;
-            out.push_back(a);
+            out.Add(a);
         }
     };
     if (command == "key") {
@@ -158,10 +186,11 @@ void ParseLine(const std::vector<std::string>& words, const std::string& rest, i
     } else if (command == "screenshot") {
         NeedCount(words, 3, "screenshot FILE.png");
         like.kind = ActionKind::Screenshot;
+        out.Expect(Count(frames), words[2].size());
         for (int f = frames.first; f <= frames.last; ++f) {
             like.text = ScreenshotName(words[2], frames, f);
             like.frame = f;
-            out.push_back(like);
+            out.Add(like);
         }
     } else if (command == "print") {
         like.kind = ActionKind::Print;
@@ -195,7 +224,7 @@ std::string RestAfterTwoWords(std::string_view line) {
 
 bool ParseScript(std::string_view text, Script& script, ScriptError& error) {
     script = {};
-    std::vector<Action> actions;
+    ActionList read;
     int endLine = 0;
     int lineNumber = 0;
     size_t start = 0;
@@ -210,7 +239,7 @@ bool ParseScript(std::string_view text, Script& script, ScriptError& error) {
         if (words.empty()) continue;
         try {
             const int endBefore = script.lastFrame;
-            ParseLine(words, RestAfterTwoWords(line), lineNumber, script, actions);
+            ParseLine(words, RestAfterTwoWords(line), lineNumber, script, read);
             if (script.lastFrame != endBefore) {
                 if (endBefore != 0) throw LineError{"a second \"end\""};
                 endLine = lineNumber;
@@ -220,6 +249,7 @@ bool ParseScript(std::string_view text, Script& script, ScriptError& error) {
             return false;
         }
     }
+    std::vector<Action>& actions = read.actions;
     // Stable: within a frame, actions keep the order of their lines.
     std::stable_sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.frame < b.frame; });
     int lastNamed = 0;

@@ -19,6 +19,7 @@
 // ends after the last frame the script names.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ struct ScriptError {
 
 // Largest frame number a script may name.
 inline constexpr int kMaxScriptFrame = 10'000'000;
+// Most actions a script may expand to (a range makes one a frame), and most
+// bytes of text they may carry (print texts, screenshot names).
+inline constexpr size_t kMaxScriptActions = 1'000'000;
+inline constexpr size_t kMaxScriptTextBytes = size_t{64} << 20;
 // Largest screen side the host is given.
 inline constexpr int kMaxScreenSide = 8192;
 

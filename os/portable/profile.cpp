@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "os/port.h"
 #include "os/portable/paths.h"
 #include "os/portable/profile_text.h"
 #include "os/portable/text.h"
@@ -53,6 +54,26 @@ std::optional<std::string> ReadValue(const char* section, const char* key, const
     return FindProfileValue(SplitProfile(content), section, key);
 }
 
+// --- failures on demand -----------------------------------------------------
+
+// Calls still to pass before they start to fail; -1 when none is to fail.
+std::atomic<int> gCallsBeforeFailure{-1};
+std::atomic<int> gInjectedError{0};
+std::atomic<bool> gInjectedFailureHappened{false};
+
+// True, with errno set, when a test asked this call to fail.
+bool InjectedFailure() {
+    const int before = gCallsBeforeFailure.load();
+    if (before < 0) return false;
+    if (before > 0) {
+        gCallsBeforeFailure = before - 1;
+        return false;
+    }
+    gInjectedFailureHappened = true;
+    errno = gInjectedError.load();
+    return true;
+}
+
 // --- replacing files atomically ---------------------------------------------
 
 // A settings file reached through a symlink stays a symlink: the new text goes
@@ -72,7 +93,7 @@ std::string FolderOf(const std::string& path) {
 
 bool WriteAll(int fd, std::string_view content) {
     while (!content.empty()) {
-        const ssize_t written = write(fd, content.data(), content.size());
+        const ssize_t written = InjectedFailure() ? -1 : write(fd, content.data(), content.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         content.remove_prefix(static_cast<size_t>(written));
@@ -85,6 +106,7 @@ bool WriteAll(int fd, std::string_view content) {
 int CreateTemporaryBeside(const std::string& path, std::string& temporaryPath) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
+        if (InjectedFailure()) return -1;
         temporaryPath = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
         const int fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -105,9 +127,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, st
     std::string temporaryPath;
     const int fd = CreateTemporaryBeside(path, temporaryPath);
     if (fd < 0) return false;
-    bool ok = (!keepMode || fchmod(fd, *keepMode) == 0) && WriteAll(fd, content) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temporaryPath.c_str(), path.c_str()) == 0;
+    bool ok = (!keepMode || (!InjectedFailure() && fchmod(fd, *keepMode) == 0)) && WriteAll(fd, content) &&
+              !InjectedFailure() && fsync(fd) == 0;
+    ok = (close(fd) == 0) && !InjectedFailure() && ok;
+    ok = ok && !InjectedFailure() && rename(temporaryPath.c_str(), path.c_str()) == 0;
     if (!ok) {
         unlink(temporaryPath.c_str());
         return false;
@@ -130,6 +153,18 @@ std::mutex gWriteMutex;
 
 }  // namespace os::portable
 
+namespace os::port {
+
+void FailProfileWriteCalls(int calls, int error) {
+    portable::gInjectedError = error;
+    portable::gInjectedFailureHappened = false;
+    portable::gCallsBeforeFailure = calls < 0 ? -1 : calls;
+}
+
+bool ProfileWriteCallFailed() { return portable::gInjectedFailureHappened.load(); }
+
+}  // namespace os::port
+
 namespace os {
 
 // --- profile calls ----------------------------------------------------------
@@ -144,6 +179,9 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
         while (!fallback.empty() && portable::IsBlank(fallback.back())) fallback.remove_suffix(1);
         value = std::string(fallback);
     }
+    // The caller gets a C string: a zero byte in a hand-edited value ends it,
+    // and the count returned must be that string's length.
+    value->resize(std::min(value->size(), value->find('\0')));
     const size_t copied = std::min<size_t>(value->size(), size - 1);
     std::memcpy(buffer, value->data(), copied);
     buffer[copied] = '\0';

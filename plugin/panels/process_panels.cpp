@@ -109,6 +109,14 @@ void ProcessSettingsWindow() {
     RenderSettingsWidgets();
 }
 
+// A frame that fills the queue (the list holds long file names) must still
+// show the cursor: it takes the place of the last command queued, one glyph
+// or quad of the views under it.
+void MakeRoomForTheCursor() {
+    DrawQueueRoot& queue = *Host().DrawQueue;
+    if (queue.count >= kDrawQueueCapacity) queue.count = kDrawQueueCapacity - 1;
+}
+
 }  // namespace
 
 void ProcessPanels() {
@@ -120,5 +128,8 @@ void ProcessPanels() {
     if (anyShown) gCursor.Process();
     if (p.animationShown) ProcessAnimationWindows();
     if (p.settingsShown) ProcessSettingsWindow();
-    if (anyShown) gCursor.Render();
+    if (anyShown) {
+        MakeRoomForTheCursor();
+        gCursor.Render();
+    }
 }

@@ -110,7 +110,9 @@ TEST_F(ProfileReadTest, MissingFileGivesTheDefault) {
 }
 
 TEST_F(ProfileReadTest, ResultIsCutToTheBuffer) {
-    WriteText("s.ini", "[S]\nKey=HelloWorld\n");
+    // A zero byte in a value ends the text the caller sees, and its count.
+    constexpr char kText[] = "[S]\nKey=HelloWorld\nZero=ab\0cd\n";
+    WriteText("s.ini", std::string(kText, sizeof kText - 1));
     struct CutCase {
         const char* key;
         uint32_t size;
@@ -119,6 +121,7 @@ TEST_F(ProfileReadTest, ResultIsCutToTheBuffer) {
     const std::vector<CutCase> cases = {
         {"Key", 11, "HelloWorld"}, {"Key", 10, "HelloWorl"},  {"Key", 5, "Hell"},
         {"Key", 1, ""},            {"Missing", 5, "Long"},    {"Missing", 1, ""},
+        {"Zero", 8, "ab"},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " size " << c.size);

@@ -108,7 +108,7 @@ TEST(SandboxScript, EndStopsTheRunAndEveryCommandParses) {
 
 TEST(SandboxScript, ErrorsNameTheirLine) {
     const struct {
-        const char* text;
+        std::string text;
         int line;
         const char* says;
     } cases[] = {
@@ -134,6 +134,11 @@ TEST(SandboxScript, ErrorsNameTheirLine) {
         {"5 end\n9 reset\n", 2, "after the \"end\""},
         {"1 reset now\n", 1, "expected \"reset\""},
         {"20000000 reset\n", 1, "frames are numbered"},
+        // A short line must not ask for gigabytes: a million actions at most,
+        // and 64 MiB of text (here 100 000 copies of 1000 bytes).
+        {"1-10000000 wheel up\n", 1, "more than 1000000 actions"},
+        {"1 reset\n1-1000000 wheel up\n", 2, "more than 1000000 actions"},
+        {"1-100000 print " + std::string(1000, 'x') + "\n", 1, "64 MiB of text"},
     };
     for (const auto& c : cases) {
         sandbox::Script script;
