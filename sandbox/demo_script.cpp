@@ -8,7 +8,8 @@ const char* const kDemoScript = R"(# The demonstration: the host camera follows 
 # saves its place, zooms, flies on and comes back. Then the settings screen:
 # "Defaults", the "Rotation Speed" slider dragged to 240, "Mouse X+" bound to H
 # through the prompt; then the animation windows open demo.pxr and play its
-# first track; and Alt + C gives the camera back. The settings file keeps 240
+# first track; "Attach to Ped" makes the camera follow the player; and Alt + C
+# gives the camera back. The settings file keeps 240
 # and H. The cursor moves 1.25 layout units per unit of mouse movement, from
 # the middle of the screen (512, 512); screen positions below are layout units.
 60        print the host camera follows the player
@@ -80,9 +81,16 @@ const char* const kDemoScript = R"(# The demonstration: the host camera follows 
 1280      screenshot 12-playing-later.png
 1285      key hold Num*
 1285      print Num *: the windows hidden, the track plays on
-1300      key hold Alt C
-1330      print Alt + C: the host camera again
-1330      screenshot 13-host-camera-again.png
+1286      key hold Num/
+1288      mouse -216 -88             # to "Attach to Ped" at (600, 750)
+1290      button hold left
+1292      print Attach to Ped: the camera follows the player
+1294      key hold Num/
+1294      print Num /: settings hidden and saved
+1340      screenshot 13-following.png
+1345      key hold Alt C
+1375      print Alt + C: the host camera again
+1375      screenshot 14-host-camera-again.png
 )";
 
 }  // namespace sandbox
