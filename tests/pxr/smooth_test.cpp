@@ -119,10 +119,11 @@ TEST(Smooth, RotationsTakeTheShorterArc) {
     ASSERT_EQ(track.rotation.size(), 3u);
     EXPECT_NEAR(std::fabs(track.rotation[1].rotation.z), 1.0f, 1e-6);
     EXPECT_NEAR(track.rotation[1].rotation.w, 0.0f, 1e-6);
-    const HostQuat& a = track.rotation[0].rotation;
-    const HostQuat& b = track.rotation[2].rotation;
-    EXPECT_GT(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w, 0.0f);
-    EXPECT_NEAR(std::fabs(b.w), std::cos(85 * M_PI / 180), 1e-6);
+    const HostQuat& first = track.rotation[0].rotation;
+    const HostQuat& last = track.rotation[2].rotation;
+    const float dot = first.x * last.x + first.y * last.y + first.z * last.z + first.w * last.w;
+    EXPECT_GT(dot, 0.0f);
+    EXPECT_NEAR(std::fabs(last.w), std::cos(85 * M_PI / 180), 1e-6);
 }
 
 // ---------------------------------------------------------------------------
