@@ -197,9 +197,9 @@ def test_refusals(scene):
 
 
 def main():
-    spec = importlib.util.spec_from_file_location("pelorix_pxr_export", ADDON)
-    addon = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(addon)
+    module_spec = importlib.util.spec_from_file_location("pelorix_pxr_export", ADDON)
+    addon = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(addon)
     addon.register()
     scene = make_scene()
     for test in (test_keyed_frames, test_every_frame, test_refusals, test_vertical_sensor_fit,
