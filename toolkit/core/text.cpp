@@ -1,5 +1,6 @@
 // Measuring and drawing text with a bitmap font.
 #include "brisel/brisel.h"
+#include "common/host_table.h"
 #include "toolkit/core/quad.h"
 
 namespace {
@@ -28,6 +29,24 @@ int AdvanceOf(const GUIFont& font, unsigned char ch) {
 // Width units to pixels at a text size of sizePx pixels.
 double UnitsToPixels(int units, float sizePx) { return units * kCellWidthPerSize * sizePx / kWidthUnitsPerCell; }
 
+// Queues the glyph cell of ch (which has one) into queue; x the cell's left
+// edge, y its vertical centre, pixels.
+void QueueGlyph(DrawQueueRoot& queue, unsigned char ch, HostTexture* texture, float x, float y, float size,
+                QuadColour colour) {
+    const int cell = ch - kFirstGlyph;
+    const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
+    const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
+    const float uRight = uLeft + kCellU;
+    const float vBottom = vTop + kCellV;
+    const float left = x;
+    const float right = static_cast<float>(x + kCellWidthPerSize * size);
+    const float top = y - size / 2;
+    const float bottom = y + size / 2;
+    QuadCorner corners[4];
+    RectCorners(corners, left, top, right, bottom, uLeft, vTop, uRight, vBottom);
+    QueueQuadInto(queue, texture, colour, corners);
+}
+
 }  // namespace
 
 int GetTextWidth(GUIFont* font, const char* text) {
@@ -47,9 +66,13 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
         const double width = UnitsToPixels(GetTextWidth(font, text), ps);
         px = static_cast<float>(px - (alignment == 1 ? width / 2 : width));
     }
+    // One look-up of the queue for the whole line.
+    DrawQueueRoot& queue = *Host().DrawQueue;
+    const QuadColour colour{r, g, b, a};
     for (const char* p = text; *p != '\0'; ++p) {
         const auto ch = static_cast<unsigned char>(*p);
-        if (ch != kSpace) DrawGlyph(ch, font, px, py, ps, r, g, b, a);
+        // A space, and a character outside the grid, queue nothing.
+        if (ch != kSpace && HasGlyph(ch)) QueueGlyph(queue, ch, font->texture, px, py, ps, colour);
         px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, ch), ps));
     }
     return 1;
@@ -59,19 +82,5 @@ void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, ui
                uint8_t a) {
     // Outside the grid there is no cell to draw.
     if (font == nullptr || !HasGlyph(ch)) return;
-    const int cell = ch - kFirstGlyph;
-    const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
-    const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
-    const float uRight = uLeft + kCellU;
-    const float vBottom = vTop + kCellV;
-    const float left = x;
-    const float right = static_cast<float>(x + kCellWidthPerSize * size);
-    const float top = y - size / 2;
-    const float bottom = y + size / 2;
-    const QuadColour colour{r, g, b, a};
-    SetQuadVertex(1, left, top, colour, uLeft, vTop);
-    SetQuadVertex(2, right, top, colour, uRight, vTop);
-    SetQuadVertex(3, right, bottom, colour, uRight, vBottom);
-    SetQuadVertex(4, left, bottom, colour, uLeft, vBottom);
-    QueueQuad(font->texture);
+    QueueGlyph(*Host().DrawQueue, ch, font->texture, x, y, size, QuadColour{r, g, b, a});
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "brisel/brisel.h"
+#include "common/host_table.h"
 #include "toolkit/core/own_text.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/widgets/button_shape.h"
@@ -41,24 +42,23 @@ bool IsHovered(const GUIButton& b, float mx, float my) {
 }
 
 // One piece of the bar, spanning Y - h/2 to Y + h/2.
-void DrawPiece(HostTexture* atlas, float left, float right, float Y, float h, QuadColour colour, float uLeft,
-               float uRight) {
+void DrawPiece(DrawQueueRoot& queue, HostTexture* atlas, float left, float right, float Y, float h,
+               QuadColour colour, float uLeft, float uRight) {
     const float top = Y - h / 2;
     const float bottom = Y + h / 2;
-    SetQuadVertex(1, left, top, colour, uLeft, kTopV);
-    SetQuadVertex(2, right, top, colour, uRight, kTopV);
-    SetQuadVertex(3, right, bottom, colour, uRight, kBottomV);
-    SetQuadVertex(4, left, bottom, colour, uLeft, kBottomV);
-    QueueQuad(atlas);
+    QuadCorner corners[4];
+    RectCorners(corners, left, top, right, bottom, uLeft, kTopV, uRight, kBottomV);
+    QueueQuadInto(queue, atlas, colour, corners);
 }
 
 }  // namespace
 
 void DrawButtonShape(HostTexture* atlas, float X, float Y, float w, float h, QuadColour colour) {
+    DrawQueueRoot& queue = *Host().DrawQueue;
     const float cap = h * kCapPerHeight;
-    DrawPiece(atlas, X - w / 2 - cap, X - w / 2, Y, h, colour, kLeftCapU, kMiddleU);
-    DrawPiece(atlas, X - w / 2, X + w / 2, Y, h, colour, kMiddleU, kRightCapU);
-    DrawPiece(atlas, X + w / 2, X + w / 2 + cap, Y, h, colour, kRightCapU, kEndU);
+    DrawPiece(queue, atlas, X - w / 2 - cap, X - w / 2, Y, h, colour, kLeftCapU, kMiddleU);
+    DrawPiece(queue, atlas, X - w / 2, X + w / 2, Y, h, colour, kMiddleU, kRightCapU);
+    DrawPiece(queue, atlas, X + w / 2, X + w / 2 + cap, Y, h, colour, kRightCapU, kEndU);
 }
 
 GUIButton::GUIButton(GUIStruct* context, float atX, float atY, float barHeight, float barWidth, const char* label,

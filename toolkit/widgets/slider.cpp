@@ -176,11 +176,8 @@ void GUISlider::Render() {
 
     const float t = ToScreenY(kTrackLength);
     const float d = ToScreenY(kTrackThickness);
-    SetQuadVertex(1, X - t / 2, Y - d / 2, kWhite, 0, kTrackTopV);
-    SetQuadVertex(2, X + t / 2, Y - d / 2, kWhite, kTrackRightU, kTrackTopV);
-    SetQuadVertex(3, X + t / 2, Y + d / 2, kWhite, kTrackRightU, kTrackBottomV);
-    SetQuadVertex(4, X - t / 2, Y + d / 2, kWhite, 0, kTrackBottomV);
-    QueueQuad(gui->texture);
+    QueueRect(gui->texture, kWhite, X - t / 2, Y - d / 2, X + t / 2, Y + d / 2, 0, kTrackTopV, kTrackRightU,
+              kTrackBottomV);
 
     const float knob = ToScreenY(kKnobSize);
     DrawButtonShape(gui->texture, X + ToScreenX(knobOffset), Y, knob, knob,
