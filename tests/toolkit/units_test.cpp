@@ -1,6 +1,10 @@
 // Layout units and the number helpers.
 #include <cstring>
 
+#include <limits>
+#include <string>
+
+#include "toolkit/core/value_text.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -70,6 +74,32 @@ TEST(NumbersTest, FloatToStringSharesOneBuffer) {
     EXPECT_EQ(first, second);
     EXPECT_STREQ(first, "1.23457e+06");  // "%g": six significant digits
     EXPECT_STREQ(FloatToString(-3.0f), "-3");
+}
+
+// A slider's value text is kept between frames; whatever was kept before, it
+// is the value's own "%.2f".
+TEST(NumbersTest, ValueTextIsTheValueWithTwoDecimals) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0f, "0.00"},
+        {-0.0f, "-0.00"},
+        {2.5f, "2.50"},
+        {-2.5f, "-2.50"},
+        {2.675f, "2.67"},  // stored as 2.67499995...
+        {0.125f, "0.12"},  // a tie rounds to even
+        {1e10f, "10000000000.00"},
+        // The largest float, every digit of it.
+        {3.4028235e38f, "340282346638528859811704183484516925440.00"},
+        {-3.4028235e38f, "-340282346638528859811704183484516925440.00"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(ValueText(c.value), c.text) << c.value;
+    // Far more values than are kept, then all of them again in the other order.
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(ValueText(static_cast<float>(i)), std::to_string(i) + ".00");
+    for (int i = 999; i >= 0; --i) ASSERT_EQ(ValueText(static_cast<float>(i)), std::to_string(i) + ".00");
+    for (const auto& c : cases) EXPECT_STREQ(ValueText(c.value), c.text) << c.value;
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Slider: a knob dragged along a track edits a float between min and max;
 // clicking the value below opens a decimal entry field in its place.
-#include <cstdio>
-
 #include "brisel/brisel.h"
 #include "toolkit/core/quad.h"
+#include "toolkit/core/value_text.h"
 #include "toolkit/widgets/button_shape.h"
 
 namespace {
@@ -184,10 +183,7 @@ void GUISlider::Render() {
                     QuadColour{color.r, color.g, color.b, color.a});
 
     if (valueField == nullptr) {
-        // Room for any float written with two decimals.
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-        DrawString(text, gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
+        DrawString(ValueText(value), gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
     } else {
         valueField->Render();
     }
