@@ -37,7 +37,7 @@ inline constexpr DrawStates kQuadStates{2, 5, 4, 1, 5, 6};
 // Appends a command with these states and texture to the queue at root and
 // returns its vertices for the caller to fill, or null when the queue is full
 // and the command is lost.
-inline DrawVertex* AddCommandInPlace(DrawQueueRoot& root, const DrawStates& states, const void* texture) {
+inline DrawVertex* AddCommandInPlace(DrawQueueRoot& root, const DrawStates& states, HostAddr texture) {
     const int32_t count = root.count;
     if (count >= kDrawQueueCapacity) return nullptr;
     DrawCommand& cmd = root.commands.As<DrawCommand>()[count];
@@ -48,7 +48,7 @@ inline DrawVertex* AddCommandInPlace(DrawQueueRoot& root, const DrawStates& stat
     cmd.vertexAlpha = states.vertexAlpha;
     cmd.srcBlend = states.srcBlend;
     cmd.destBlend = states.destBlend;
-    cmd.texture = HostAddr::Of(texture);
+    cmd.texture = texture;
     root.count = count + 1;
     return cmd.vertices;
 }

@@ -84,7 +84,7 @@ TEST_F(DrawQueueTest, CommandInPlaceMatchesTheTwoWritersByteForByte) {
     Commands()[1].reserved[1] = 0xCD;
     Commands()[0].reserved[0] = 0xAB;
     Commands()[0].reserved[1] = 0xCD;
-    DrawVertex* out = AddCommandInPlace(Root(), kQuadStates, &texture);
+    DrawVertex* out = AddCommandInPlace(Root(), kQuadStates, HostAddr::Of(&texture));
     ASSERT_EQ(out, Commands()[1].vertices);
     std::memcpy(out, Defaults(), 4 * sizeof(DrawVertex));
     EXPECT_EQ(Root().count, 2);
@@ -93,11 +93,11 @@ TEST_F(DrawQueueTest, CommandInPlaceMatchesTheTwoWritersByteForByte) {
 
 TEST_F(DrawQueueTest, CommandInPlaceIsRefusedWhenTheQueueIsFull) {
     Root().count = 999;
-    EXPECT_NE(AddCommandInPlace(Root(), kQuadStates, nullptr), nullptr);
+    EXPECT_NE(AddCommandInPlace(Root(), kQuadStates, HostAddr{}), nullptr);
     EXPECT_EQ(Root().count, 1000);
     const DrawCommand last = Commands()[999];
     int texture = 0;
-    EXPECT_EQ(AddCommandInPlace(Root(), kQuadStates, &texture), nullptr);
+    EXPECT_EQ(AddCommandInPlace(Root(), kQuadStates, HostAddr::Of(&texture)), nullptr);
     EXPECT_EQ(Root().count, 1000);
     EXPECT_EQ(std::memcmp(&last, &Commands()[999], sizeof last), 0);
 }

@@ -44,7 +44,7 @@ inline void WriteQuadVertex(DrawVertex& out, const QuadCorner& corner, uint32_t 
 // Queues a quad of one colour into queue; a full queue drops it.
 inline void QueueQuadInto(DrawQueueRoot& queue, HostTexture* texture, QuadColour colour,
                           const QuadCorner (&corners)[4]) {
-    DrawVertex* out = AddCommandInPlace(queue, kQuadStates, texture);
+    DrawVertex* out = AddCommandInPlace(queue, kQuadStates, HostAddr::Of(texture));
     if (out == nullptr) return;
     const uint32_t packed = VertexColour(colour);
     for (int i = 0; i < 4; ++i) WriteQuadVertex(out[i], corners[i], packed);

@@ -29,22 +29,35 @@ int AdvanceOf(const GUIFont& font, unsigned char ch) {
 // Width units to pixels at a text size of sizePx pixels.
 double UnitsToPixels(int units, float sizePx) { return units * kCellWidthPerSize * sizePx / kWidthUnitsPerCell; }
 
-// Queues the glyph cell of ch (which has one) into queue; x the cell's left
-// edge, y its vertical centre, pixels.
-void QueueGlyph(DrawQueueRoot& queue, unsigned char ch, HostTexture* texture, float x, float y, float size,
-                QuadColour colour) {
+// What the glyphs of one line share, worked out once for the line.
+struct GlyphLine {
+    DrawQueueRoot* queue;
+    HostAddr texture;
+    uint32_t colour;    // as the vertices store it
+    float top, bottom;  // the cells' edges, pixels
+    double cellWidth;   // pixels
+};
+
+// The line of glyphs of this font, size pixels high, centred on y pixels.
+GlyphLine LineOf(DrawQueueRoot& queue, const GUIFont& font, float y, float size, QuadColour colour) {
+    return GlyphLine{&queue, HostAddr::Of(font.texture), VertexColour(colour), y - size / 2, y + size / 2,
+                     kCellWidthPerSize * size};
+}
+
+// Queues the glyph cell of ch (which has one), its left edge at x pixels.
+inline void QueueGlyph(const GlyphLine& line, unsigned char ch, float x) {
+    DrawVertex* out = AddCommandInPlace(*line.queue, kQuadStates, line.texture);
+    if (out == nullptr) return;
     const int cell = ch - kFirstGlyph;
     const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
     const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
     const float uRight = uLeft + kCellU;
     const float vBottom = vTop + kCellV;
-    const float left = x;
-    const float right = static_cast<float>(x + kCellWidthPerSize * size);
-    const float top = y - size / 2;
-    const float bottom = y + size / 2;
-    QuadCorner corners[4];
-    RectCorners(corners, left, top, right, bottom, uLeft, vTop, uRight, vBottom);
-    QueueQuadInto(queue, texture, colour, corners);
+    const float right = static_cast<float>(x + line.cellWidth);
+    WriteQuadVertex(out[0], {x, line.top, uLeft, vTop}, line.colour);
+    WriteQuadVertex(out[1], {right, line.top, uRight, vTop}, line.colour);
+    WriteQuadVertex(out[2], {right, line.bottom, uRight, vBottom}, line.colour);
+    WriteQuadVertex(out[3], {x, line.bottom, uLeft, vBottom}, line.colour);
 }
 
 }  // namespace
@@ -66,13 +79,11 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
         const double width = UnitsToPixels(GetTextWidth(font, text), ps);
         px = static_cast<float>(px - (alignment == 1 ? width / 2 : width));
     }
-    // One look-up of the queue for the whole line.
-    DrawQueueRoot& queue = *Host().DrawQueue;
-    const QuadColour colour{r, g, b, a};
+    const GlyphLine line = LineOf(*Host().DrawQueue, *font, py, ps, QuadColour{r, g, b, a});
     for (const char* p = text; *p != '\0'; ++p) {
         const auto ch = static_cast<unsigned char>(*p);
         // A space, and a character outside the grid, queue nothing.
-        if (ch != kSpace && HasGlyph(ch)) QueueGlyph(queue, ch, font->texture, px, py, ps, colour);
+        if (ch != kSpace && HasGlyph(ch)) QueueGlyph(line, ch, px);
         px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, ch), ps));
     }
     return 1;
@@ -82,5 +93,5 @@ void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, ui
                uint8_t a) {
     // Outside the grid there is no cell to draw.
     if (font == nullptr || !HasGlyph(ch)) return;
-    QueueGlyph(*Host().DrawQueue, ch, font->texture, x, y, size, QuadColour{r, g, b, a});
+    QueueGlyph(LineOf(*Host().DrawQueue, *font, y, size, QuadColour{r, g, b, a}), ch, x);
 }
