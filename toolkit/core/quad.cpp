@@ -10,9 +10,7 @@ void QueueQuad(HostTexture* texture, QuadColour colour, const QuadCorner (&corne
 
 void QueueRect(HostTexture* texture, QuadColour colour, float left, float top, float right, float bottom,
                float uLeft, float vTop, float uRight, float vBottom) {
-    QuadCorner corners[4];
-    RectCorners(corners, left, top, right, bottom, uLeft, vTop, uRight, vBottom);
-    QueueQuad(texture, colour, corners);
+    QueueRectInto(*Host().DrawQueue, texture, colour, {left, top, right, bottom, uLeft, vTop, uRight, vBottom});
 }
 
 void DrawTexturedRect(HostTexture* texture, float left, float top, float right, float bottom, float uLeft,

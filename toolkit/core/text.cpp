@@ -54,10 +54,7 @@ inline void QueueGlyph(const GlyphLine& line, unsigned char ch, float x) {
     const float uRight = uLeft + kCellU;
     const float vBottom = vTop + kCellV;
     const float right = static_cast<float>(x + line.cellWidth);
-    WriteQuadVertex(out[0], {x, line.top, uLeft, vTop}, line.colour);
-    WriteQuadVertex(out[1], {right, line.top, uRight, vTop}, line.colour);
-    WriteQuadVertex(out[2], {right, line.bottom, uRight, vBottom}, line.colour);
-    WriteQuadVertex(out[3], {x, line.bottom, uLeft, vBottom}, line.colour);
+    WriteRectVertices(out, {x, line.top, right, line.bottom, uLeft, vTop, uRight, vBottom}, line.colour);
 }
 
 }  // namespace

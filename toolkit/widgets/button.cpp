@@ -46,9 +46,7 @@ void DrawPiece(DrawQueueRoot& queue, HostTexture* atlas, float left, float right
                QuadColour colour, float uLeft, float uRight) {
     const float top = Y - h / 2;
     const float bottom = Y + h / 2;
-    QuadCorner corners[4];
-    RectCorners(corners, left, top, right, bottom, uLeft, kTopV, uRight, kBottomV);
-    QueueQuadInto(queue, atlas, colour, corners);
+    QueueRectInto(queue, atlas, colour, {left, top, right, bottom, uLeft, kTopV, uRight, kBottomV});
 }
 
 }  // namespace
