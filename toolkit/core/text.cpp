@@ -2,6 +2,7 @@
 #include "brisel/brisel.h"
 #include "common/host_table.h"
 #include "toolkit/core/quad.h"
+#include "toolkit/core/screen.h"
 
 namespace {
 
@@ -17,13 +18,20 @@ constexpr int kGridColumns = 16;
 constexpr float kCellU = 0.0625f;
 constexpr float kCellV = 0.078125f;
 
-bool HasGlyph(unsigned char ch) { return ch >= kFirstGlyph && ch <= kLastGlyph; }
+// Characters numbered from the first glyph on: the index into the width
+// table and the glyph grid. Characters below the first wrap round to large
+// numbers, so one comparison tells whether a character has an entry.
+constexpr unsigned kCells = kLastGlyph - kFirstGlyph + 1;
+constexpr unsigned kSpaceCell = kSpace - kFirstGlyph;
+unsigned CellOf(unsigned char ch) { return static_cast<unsigned>(ch) - kFirstGlyph; }
 
-// The character's advance in width units; 0 where the table has no entry.
-int AdvanceOf(const GUIFont& font, unsigned char ch) {
-    if (ch == kSpace) return font.metrics.spaceWidth;
-    if (!HasGlyph(ch)) return 0;
-    return font.metrics.widths[ch - kFirstGlyph];
+bool HasGlyph(unsigned cell) { return cell < kCells; }
+
+// The advance of the character in this cell, in width units; 0 where the table has no entry.
+int AdvanceOf(const GUIFont& font, unsigned cell) {
+    if (cell == kSpaceCell) return font.metrics.spaceWidth;
+    if (!HasGlyph(cell)) return 0;
+    return font.metrics.widths[cell];
 }
 
 // Width units to pixels at a text size of sizePx pixels.
@@ -44,11 +52,10 @@ GlyphLine LineOf(DrawQueueRoot& queue, const GUIFont& font, float y, float size,
                      kCellWidthPerSize * size};
 }
 
-// Queues the glyph cell of ch (which has one), its left edge at x pixels.
-inline void QueueGlyph(const GlyphLine& line, unsigned char ch, float x) {
+// Queues a glyph cell (one of the grid's), its left edge at x pixels.
+inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
     DrawVertex* out = AddCommandInPlace(*line.queue, kQuadStates, line.texture);
     if (out == nullptr) return;
-    const int cell = ch - kFirstGlyph;
     const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
     const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
     const float uRight = uLeft + kCellU;
@@ -62,26 +69,29 @@ inline void QueueGlyph(const GlyphLine& line, unsigned char ch, float x) {
 int GetTextWidth(GUIFont* font, const char* text) {
     if (font == nullptr || text == nullptr) return 0;
     int width = 0;
-    for (const char* p = text; *p != '\0'; ++p) width += AdvanceOf(*font, static_cast<unsigned char>(*p));
+    for (const char* p = text; *p != '\0'; ++p) width += AdvanceOf(*font, CellOf(static_cast<unsigned char>(*p)));
     return width;
 }
 
 int DrawString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                uint8_t a, int alignment) {
     if (text == nullptr || text[0] == '\0' || font == nullptr) return 0;
-    float px = ToScreenX(x);
-    const float py = ToScreenY(y);
-    const float ps = ToScreenY(size);
+    // One look-up of the host for the whole line.
+    const HostTable& host = Host();
+    const Screen screen = ScreenOf(host);
+    float px = PixelsX(screen, x);
+    const float py = PixelsY(screen, y);
+    const float ps = PixelsY(screen, size);
     if (alignment == 1 || alignment == 2) {
         const double width = UnitsToPixels(GetTextWidth(font, text), ps);
         px = static_cast<float>(px - (alignment == 1 ? width / 2 : width));
     }
-    const GlyphLine line = LineOf(*Host().DrawQueue, *font, py, ps, QuadColour{r, g, b, a});
+    const GlyphLine line = LineOf(*host.DrawQueue, *font, py, ps, QuadColour{r, g, b, a});
     for (const char* p = text; *p != '\0'; ++p) {
-        const auto ch = static_cast<unsigned char>(*p);
+        const unsigned cell = CellOf(static_cast<unsigned char>(*p));
         // A space, and a character outside the grid, queue nothing.
-        if (ch != kSpace && HasGlyph(ch)) QueueGlyph(line, ch, px);
-        px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, ch), ps));
+        if (cell != kSpaceCell && HasGlyph(cell)) QueueGlyph(line, cell, px);
+        px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, cell), ps));
     }
     return 1;
 }
@@ -89,6 +99,6 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
 void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                uint8_t a) {
     // Outside the grid there is no cell to draw.
-    if (font == nullptr || !HasGlyph(ch)) return;
-    QueueGlyph(LineOf(*Host().DrawQueue, *font, y, size, QuadColour{r, g, b, a}), ch, x);
+    if (font == nullptr || !HasGlyph(CellOf(ch))) return;
+    QueueGlyph(LineOf(*Host().DrawQueue, *font, y, size, QuadColour{r, g, b, a}), CellOf(ch), x);
 }

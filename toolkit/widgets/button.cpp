@@ -6,6 +6,7 @@
 #include "common/host_table.h"
 #include "toolkit/core/own_text.h"
 #include "toolkit/core/quad.h"
+#include "toolkit/core/screen.h"
 #include "toolkit/widgets/button_shape.h"
 
 namespace {
@@ -51,8 +52,8 @@ void DrawPiece(DrawQueueRoot& queue, HostTexture* atlas, float left, float right
 
 }  // namespace
 
-void DrawButtonShape(HostTexture* atlas, float X, float Y, float w, float h, QuadColour colour) {
-    DrawQueueRoot& queue = *Host().DrawQueue;
+void DrawButtonShape(DrawQueueRoot& queue, HostTexture* atlas, float X, float Y, float w, float h,
+                     QuadColour colour) {
     const float cap = h * kCapPerHeight;
     DrawPiece(queue, atlas, X - w / 2 - cap, X - w / 2, Y, h, colour, kLeftCapU, kMiddleU);
     DrawPiece(queue, atlas, X - w / 2, X + w / 2, Y, h, colour, kMiddleU, kRightCapU);
@@ -117,13 +118,15 @@ void GUIButton::Process() {
 
 void GUIButton::Render() {
     if (renderState == 0) return;
+    const HostTable& host = Host();
+    const Screen screen = ScreenOf(host);
     // The width scales with the screen height too, so the bar keeps its proportions.
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
-    const float h = ToScreenY(height);
-    const float w = ToScreenY(width);
+    const float X = PixelsX(screen, x);
+    const float Y = PixelsY(screen, y);
+    const float h = PixelsY(screen, height);
+    const float w = PixelsY(screen, width);
     const QuadColour colour{color.r, color.g, color.b, color.a};
-    DrawButtonShape(gui->texture, X, Y, w, h, colour);
+    DrawButtonShape(*host.DrawQueue, gui->texture, X, Y, w, h, colour);
 
     const float captionY = y - height / 2 - captionSize / 2 - kCaptionGap;
     DrawString(caption, gui->font, x, captionY, captionSize, 255, 255, 255, 255, kCentred);

@@ -2,6 +2,7 @@
 // clicking the value below opens a decimal entry field in its place.
 #include "brisel/brisel.h"
 #include "toolkit/core/quad.h"
+#include "toolkit/core/screen.h"
 #include "toolkit/core/value_text.h"
 #include "toolkit/widgets/button_shape.h"
 
@@ -170,16 +171,19 @@ void GUISlider::Process() {
 
 void GUISlider::Render() {
     if (renderState == 0) return;
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
+    const HostTable& host = Host();
+    const Screen screen = ScreenOf(host);
+    DrawQueueRoot& queue = *host.DrawQueue;
+    const float X = PixelsX(screen, x);
+    const float Y = PixelsY(screen, y);
 
-    const float t = ToScreenY(kTrackLength);
-    const float d = ToScreenY(kTrackThickness);
-    QueueRect(gui->texture, kWhite, X - t / 2, Y - d / 2, X + t / 2, Y + d / 2, 0, kTrackTopV, kTrackRightU,
-              kTrackBottomV);
+    const float t = PixelsY(screen, kTrackLength);
+    const float d = PixelsY(screen, kTrackThickness);
+    QueueRectInto(queue, gui->texture, kWhite,
+                  {X - t / 2, Y - d / 2, X + t / 2, Y + d / 2, 0, kTrackTopV, kTrackRightU, kTrackBottomV});
 
-    const float knob = ToScreenY(kKnobSize);
-    DrawButtonShape(gui->texture, X + ToScreenX(knobOffset), Y, knob, knob,
+    const float knob = PixelsY(screen, kKnobSize);
+    DrawButtonShape(queue, gui->texture, X + PixelsX(screen, knobOffset), Y, knob, knob,
                     QuadColour{color.r, color.g, color.b, color.a});
 
     if (valueField == nullptr) {
