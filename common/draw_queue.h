@@ -52,3 +52,36 @@ inline DrawVertex* AddCommandInPlace(DrawQueueRoot& root, const DrawStates& stat
     root.count = count + 1;
     return cmd.vertices;
 }
+
+// Commands appended one after another by one drawing (a line of text): the
+// root is read when the run starts and its count written when it ends, so
+// the root is not read back after every command. Nothing reads the queue in
+// between; the run ends with the queue as AddCommandInPlace leaves it.
+struct CommandRun {
+    DrawQueueRoot* root;
+    DrawCommand* commands;
+    int32_t count;
+};
+
+// Starts a run at the end of the queue at root.
+inline CommandRun StartRun(DrawQueueRoot& root) {
+    return CommandRun{&root, root.commands.As<DrawCommand>(), root.count};
+}
+
+// AddCommandInPlace within a run.
+inline DrawVertex* AddCommandInRun(CommandRun& run, const DrawStates& states, HostAddr texture) {
+    if (run.count >= kDrawQueueCapacity) return nullptr;
+    DrawCommand& cmd = run.commands[run.count];
+    cmd.textureFilter = states.textureFilter;
+    cmd.primitiveType = states.primitiveType;
+    cmd.vertexCount = states.vertexCount;
+    cmd.vertexAlpha = states.vertexAlpha;
+    cmd.srcBlend = states.srcBlend;
+    cmd.destBlend = states.destBlend;
+    cmd.texture = texture;
+    ++run.count;
+    return cmd.vertices;
+}
+
+// Ends a run: the queue holds its commands.
+inline void EndRun(const CommandRun& run) { run.root->count = run.count; }

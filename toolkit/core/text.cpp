@@ -1,4 +1,6 @@
 // Measuring and drawing text with a bitmap font.
+#include <array>
+
 #include "brisel/brisel.h"
 #include "common/host_table.h"
 #include "toolkit/core/quad.h"
@@ -37,9 +39,27 @@ int AdvanceOf(const GUIFont& font, unsigned cell) {
 // Width units to pixels at a text size of sizePx pixels.
 double UnitsToPixels(int units, float sizePx) { return units * kCellWidthPerSize * sizePx / kWidthUnitsPerCell; }
 
+// A cell's texture rectangle in the glyph grid, fractions.
+struct CellRect {
+    float uLeft, vTop, uRight, vBottom;
+};
+
+// The texture rectangles of all cells, worked out once; every product and sum
+// here is exact.
+constexpr std::array<CellRect, kCells> MakeCellRects() {
+    std::array<CellRect, kCells> rects{};
+    for (unsigned cell = 0; cell < kCells; ++cell) {
+        const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
+        const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
+        rects[cell] = CellRect{uLeft, vTop, uLeft + kCellU, vTop + kCellV};
+    }
+    return rects;
+}
+constexpr std::array<CellRect, kCells> kCellRects = MakeCellRects();
+
 // What the glyphs of one line share, worked out once for the line.
 struct GlyphLine {
-    DrawQueueRoot* queue;
+    CommandRun* queue;
     HostAddr texture;
     uint32_t colour;    // as the vertices store it
     float top, bottom;  // the cells' edges, pixels
@@ -47,21 +67,18 @@ struct GlyphLine {
 };
 
 // The line of glyphs of this font, size pixels high, centred on y pixels.
-GlyphLine LineOf(DrawQueueRoot& queue, const GUIFont& font, float y, float size, QuadColour colour) {
+GlyphLine LineOf(CommandRun& queue, const GUIFont& font, float y, float size, QuadColour colour) {
     return GlyphLine{&queue, HostAddr::Of(font.texture), VertexColour(colour), y - size / 2, y + size / 2,
                      kCellWidthPerSize * size};
 }
 
 // Queues a glyph cell (one of the grid's), its left edge at x pixels.
 inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
-    DrawVertex* out = AddCommandInPlace(*line.queue, kQuadStates, line.texture);
+    DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, line.texture);
     if (out == nullptr) return;
-    const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
-    const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
-    const float uRight = uLeft + kCellU;
-    const float vBottom = vTop + kCellV;
+    const CellRect& uv = kCellRects[cell];
     const float right = static_cast<float>(x + line.cellWidth);
-    WriteRectVertices(out, {x, line.top, right, line.bottom, uLeft, vTop, uRight, vBottom}, line.colour);
+    WriteRectVertices(out, {x, line.top, right, line.bottom, uv.uLeft, uv.vTop, uv.uRight, uv.vBottom}, line.colour);
 }
 
 }  // namespace
@@ -86,13 +103,15 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
         const double width = UnitsToPixels(GetTextWidth(font, text), ps);
         px = static_cast<float>(px - (alignment == 1 ? width / 2 : width));
     }
-    const GlyphLine line = LineOf(*host.DrawQueue, *font, py, ps, QuadColour{r, g, b, a});
+    CommandRun run = StartRun(*host.DrawQueue);
+    const GlyphLine line = LineOf(run, *font, py, ps, QuadColour{r, g, b, a});
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned cell = CellOf(static_cast<unsigned char>(*p));
         // A space, and a character outside the grid, queue nothing.
         if (cell != kSpaceCell && HasGlyph(cell)) QueueGlyph(line, cell, px);
         px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, cell), ps));
     }
+    EndRun(run);
     return 1;
 }
 
@@ -100,5 +119,7 @@ void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, ui
                uint8_t a) {
     // Outside the grid there is no cell to draw.
     if (font == nullptr || !HasGlyph(CellOf(ch))) return;
-    QueueGlyph(LineOf(*Host().DrawQueue, *font, y, size, QuadColour{r, g, b, a}), CellOf(ch), x);
+    CommandRun run = StartRun(*Host().DrawQueue);
+    QueueGlyph(LineOf(run, *font, y, size, QuadColour{r, g, b, a}), CellOf(ch), x);
+    EndRun(run);
 }
