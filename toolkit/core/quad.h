@@ -3,6 +3,7 @@
 // straight into the command (see AddCommandInPlace): text is a quad per glyph.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -67,35 +68,66 @@ struct QuadRect {
 using QuadLanes = uint32_t __attribute__((vector_size(16)));
 
 // The bits of a float, to be stored as they are.
-inline uint32_t LaneOf(float f) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
+constexpr uint32_t LaneOf(float f) { return std::bit_cast<uint32_t>(f); }
 
 // Stores four lanes at the index-th 16 bytes from out.
 inline void StoreLanes(DrawVertex* out, int index, QuadLanes lanes) {
     std::memcpy(reinterpret_cast<unsigned char*>(out) + index * sizeof lanes, &lanes, sizeof lanes);
 }
 
-// Writes the four vertices of r, clockwise from its top-left corner, as
-// WriteQuadVertex would one by one: (left, top, uLeft, vTop), (right, top,
-// uRight, vTop), (right, bottom, uRight, vBottom), (left, bottom, uLeft,
-// vBottom). The 112 bytes go out as seven 16-byte stores rather than
-// twenty-eight of four: stores are what a quad costs most.
+// The four vertices of a rectangle are 28 lanes, written as seven 16-byte
+// stores rather than twenty-eight of four: stores are what a quad costs
+// most. Vertex by vertex (x y z rhw colour u v), with L, R, T, B the
+// rectangle's edges, C the colour, W the rhw and 0 for z:
+//
+//   stores  0: L  T  0  W     1: C  uL vT R     2: T  0  W  C
+//           3: uR vT R  B     4: 0  W  C  uR    5: vB L  B  0
+//           6: W  C  uL vB
+//
+// A rectangle's top, bottom and colour fill the same lanes for every
+// rectangle of a row (the glyphs of a line, the pieces of a bar), so those
+// lanes are made once per row and the others are merged in per rectangle.
+static_assert(sizeof(DrawVertex[4]) == 7 * sizeof(QuadLanes));
+static_assert(LaneOf(kQuadZ) == 0, "z lanes are left zero");
+
+// The lanes a row's top, bottom and colour fill, the others zero.
+struct RowLanes {
+    QuadLanes lanes[7];
+};
+
+// The row of rectangles from top to bottom in this colour (0xAARRGGBB).
+inline RowLanes RowLanesOf(float top, float bottom, uint32_t colour) {
+    const uint32_t T = LaneOf(top), B = LaneOf(bottom), W = LaneOf(kQuadRhw), C = colour;
+    return RowLanes{{{0, T, 0, W}, {C, 0, 0, 0}, {T, 0, W, C}, {0, 0, 0, B}, {0, W, C, 0}, {0, 0, B, 0}, {W, C, 0, 0}}};
+}
+
+// A texture rectangle as four lanes: uLeft, vTop, uRight, vBottom.
+inline QuadLanes TextureLanes(float uLeft, float vTop, float uRight, float vBottom) {
+    return QuadLanes{LaneOf(uLeft), LaneOf(vTop), LaneOf(uRight), LaneOf(vBottom)};
+}
+
+// Writes the four vertices of the rectangle of the row from left to right,
+// clockwise from its top-left corner, with the texture rectangle uv
+// (TextureLanes). Lane by lane as in the table above: each lane comes from
+// exactly one of the row, uv, left and right, the others holding zero there.
+inline void WriteRowRect(DrawVertex* out, const RowLanes& row, float left, float right, QuadLanes uv) {
+    const QuadLanes l{LaneOf(left), 0, 0, 0};
+    const QuadLanes r{LaneOf(right), 0, 0, 0};
+    const QuadLanes* k = row.lanes;
+    // Index i < 4 takes lane i of the first vector, 4 + i lane i of the second.
+    StoreLanes(out, 0, k[0] | l);
+    StoreLanes(out, 1, k[1] | __builtin_shufflevector(uv, r, 5, 0, 1, 4));  // 0 uL vT R
+    StoreLanes(out, 2, k[2]);
+    StoreLanes(out, 3, k[3] | __builtin_shufflevector(uv, r, 2, 1, 4, 5));  // uR vT R 0
+    StoreLanes(out, 4, k[4] | __builtin_shufflevector(uv, r, 5, 5, 5, 2));  // 0 0 0 uR
+    StoreLanes(out, 5, k[5] | __builtin_shufflevector(uv, l, 3, 4, 5, 5));  // vB L 0 0
+    StoreLanes(out, 6, k[6] | __builtin_shufflevector(uv, r, 5, 5, 0, 3));  // 0 0 uL vB
+}
+
+// Writes the four vertices of r, clockwise from its top-left corner.
 inline void WriteRectVertices(DrawVertex* out, const QuadRect& r, uint32_t colour) {
-    static_assert(sizeof(DrawVertex[4]) == 7 * sizeof(QuadLanes));
-    const uint32_t L = LaneOf(r.left), T = LaneOf(r.top), R = LaneOf(r.right), B = LaneOf(r.bottom);
-    const uint32_t uL = LaneOf(r.uLeft), vT = LaneOf(r.vTop), uR = LaneOf(r.uRight), vB = LaneOf(r.vBottom);
-    const uint32_t Z = LaneOf(kQuadZ), W = LaneOf(kQuadRhw), C = colour;
-    // Vertex by vertex: x y z rhw colour u v, 7 lanes each.
-    StoreLanes(out, 0, QuadLanes{L, T, Z, W});    // vertex 1 to rhw
-    StoreLanes(out, 1, QuadLanes{C, uL, vT, R});  // vertex 1 from colour, vertex 2's x
-    StoreLanes(out, 2, QuadLanes{T, Z, W, C});    // vertex 2 from y to colour
-    StoreLanes(out, 3, QuadLanes{uR, vT, R, B});  // vertex 2's u and v, vertex 3's x and y
-    StoreLanes(out, 4, QuadLanes{Z, W, C, uR});   // vertex 3 from z to u
-    StoreLanes(out, 5, QuadLanes{vB, L, B, Z});   // vertex 3's v, vertex 4 to z
-    StoreLanes(out, 6, QuadLanes{W, C, uL, vB});  // vertex 4 from rhw
+    WriteRowRect(out, RowLanesOf(r.top, r.bottom, colour), r.left, r.right,
+                 TextureLanes(r.uLeft, r.vTop, r.uRight, r.vBottom));
 }
 
 // Queues r in one colour into queue; a full queue drops it.

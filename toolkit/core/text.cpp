@@ -1,5 +1,6 @@
 // Measuring and drawing text with a bitmap font.
 #include <array>
+#include <cstring>
 
 #include "brisel/brisel.h"
 #include "common/host_table.h"
@@ -39,8 +40,8 @@ int AdvanceOf(const GUIFont& font, unsigned cell) {
 // Width units to pixels at a text size of sizePx pixels.
 double UnitsToPixels(int units, float sizePx) { return units * kCellWidthPerSize * sizePx / kWidthUnitsPerCell; }
 
-// A cell's texture rectangle in the glyph grid, fractions.
-struct CellRect {
+// A cell's texture rectangle in the glyph grid, fractions; laid out as TextureLanes.
+struct alignas(16) CellRect {
     float uLeft, vTop, uRight, vBottom;
 };
 
@@ -61,14 +62,13 @@ constexpr std::array<CellRect, kCells> kCellRects = MakeCellRects();
 struct GlyphLine {
     CommandRun* queue;
     HostAddr texture;
-    uint32_t colour;    // as the vertices store it
-    float top, bottom;  // the cells' edges, pixels
+    RowLanes row;       // the cells' top and bottom edges, pixels, and the colour
     double cellWidth;   // pixels
 };
 
 // The line of glyphs of this font, size pixels high, centred on y pixels.
 GlyphLine LineOf(CommandRun& queue, const GUIFont& font, float y, float size, QuadColour colour) {
-    return GlyphLine{&queue, HostAddr::Of(font.texture), VertexColour(colour), y - size / 2, y + size / 2,
+    return GlyphLine{&queue, HostAddr::Of(font.texture), RowLanesOf(y - size / 2, y + size / 2, VertexColour(colour)),
                      kCellWidthPerSize * size};
 }
 
@@ -76,9 +76,10 @@ GlyphLine LineOf(CommandRun& queue, const GUIFont& font, float y, float size, Qu
 inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
     DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, line.texture);
     if (out == nullptr) return;
-    const CellRect& uv = kCellRects[cell];
+    QuadLanes uv;
+    std::memcpy(&uv, &kCellRects[cell], sizeof uv);
     const float right = static_cast<float>(x + line.cellWidth);
-    WriteRectVertices(out, {x, line.top, right, line.bottom, uv.uLeft, uv.vTop, uv.uRight, uv.vBottom}, line.colour);
+    WriteRowRect(out, line.row, x, right, uv);
 }
 
 }  // namespace

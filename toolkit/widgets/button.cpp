@@ -42,22 +42,26 @@ bool IsHovered(const GUIButton& b, float mx, float my) {
     return left <= mx && mx < right && top <= my && my < bottom;
 }
 
-// One piece of the bar, spanning Y - h/2 to Y + h/2.
-void DrawPiece(DrawQueueRoot& queue, HostTexture* atlas, float left, float right, float Y, float h,
-               QuadColour colour, float uLeft, float uRight) {
-    const float top = Y - h / 2;
-    const float bottom = Y + h / 2;
-    QueueRectInto(queue, atlas, colour, {left, top, right, bottom, uLeft, kTopV, uRight, kBottomV});
+// One piece of the bar: the bar's row from left to right, the atlas from uLeft to uRight.
+void DrawPiece(CommandRun& run, HostAddr atlas, const RowLanes& bar, float left, float right, float uLeft,
+               float uRight) {
+    DrawVertex* out = AddCommandInRun(run, kQuadStates, atlas);
+    if (out != nullptr) WriteRowRect(out, bar, left, right, TextureLanes(uLeft, kTopV, uRight, kBottomV));
 }
 
 }  // namespace
 
 void DrawButtonShape(DrawQueueRoot& queue, HostTexture* atlas, float X, float Y, float w, float h,
                      QuadColour colour) {
+    // Every piece spans Y - h/2 to Y + h/2 in the one colour.
+    const RowLanes bar = RowLanesOf(Y - h / 2, Y + h / 2, VertexColour(colour));
+    const HostAddr texture = HostAddr::Of(atlas);
     const float cap = h * kCapPerHeight;
-    DrawPiece(queue, atlas, X - w / 2 - cap, X - w / 2, Y, h, colour, kLeftCapU, kMiddleU);
-    DrawPiece(queue, atlas, X - w / 2, X + w / 2, Y, h, colour, kMiddleU, kRightCapU);
-    DrawPiece(queue, atlas, X + w / 2, X + w / 2 + cap, Y, h, colour, kRightCapU, kEndU);
+    CommandRun run = StartRun(queue);
+    DrawPiece(run, texture, bar, X - w / 2 - cap, X - w / 2, kLeftCapU, kMiddleU);
+    DrawPiece(run, texture, bar, X - w / 2, X + w / 2, kMiddleU, kRightCapU);
+    DrawPiece(run, texture, bar, X + w / 2, X + w / 2 + cap, kRightCapU, kEndU);
+    EndRun(run);
 }
 
 GUIButton::GUIButton(GUIStruct* context, float atX, float atY, float barHeight, float barWidth, const char* label,
