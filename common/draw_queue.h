@@ -59,19 +59,22 @@ inline DrawVertex* AddCommandInPlace(DrawQueueRoot& root, const DrawStates& stat
 // between; the run ends with the queue as AddCommandInPlace leaves it.
 struct CommandRun {
     DrawQueueRoot* root;
-    DrawCommand* commands;
     int32_t count;
+    DrawCommand* next;  // commands[count], once there is room for it
 };
 
 // Starts a run at the end of the queue at root.
 inline CommandRun StartRun(DrawQueueRoot& root) {
-    return CommandRun{&root, root.commands.As<DrawCommand>(), root.count};
+    const int32_t count = root.count;
+    // A full queue's next command is never formed: it lies past the array.
+    DrawCommand* next = count < kDrawQueueCapacity ? root.commands.As<DrawCommand>() + count : nullptr;
+    return CommandRun{&root, count, next};
 }
 
 // AddCommandInPlace within a run.
 inline DrawVertex* AddCommandInRun(CommandRun& run, const DrawStates& states, HostAddr texture) {
     if (run.count >= kDrawQueueCapacity) return nullptr;
-    DrawCommand& cmd = run.commands[run.count];
+    DrawCommand& cmd = *run.next++;
     cmd.textureFilter = states.textureFilter;
     cmd.primitiveType = states.primitiveType;
     cmd.vertexCount = states.vertexCount;

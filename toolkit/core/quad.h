@@ -66,6 +66,8 @@ struct QuadRect {
 
 // Four 32-bit lanes: a vertex's floats and colour as they lie in memory.
 using QuadLanes = uint32_t __attribute__((vector_size(16)));
+// The same lanes as floats; a cast between the two keeps the bits.
+using QuadFloats = float __attribute__((vector_size(16)));
 
 // The bits of a float, to be stored as they are.
 constexpr uint32_t LaneOf(float f) { return std::bit_cast<uint32_t>(f); }
@@ -111,8 +113,9 @@ inline QuadLanes TextureLanes(float uLeft, float vTop, float uRight, float vBott
 // (TextureLanes). Lane by lane as in the table above: each lane comes from
 // exactly one of the row, uv, left and right, the others holding zero there.
 inline void WriteRowRect(DrawVertex* out, const RowLanes& row, float left, float right, QuadLanes uv) {
-    const QuadLanes l{LaneOf(left), 0, 0, 0};
-    const QuadLanes r{LaneOf(right), 0, 0, 0};
+    // Built as floats and reinterpreted, so that the edges stay in vector registers.
+    const auto l = (QuadLanes)QuadFloats{left, 0, 0, 0};
+    const auto r = (QuadLanes)QuadFloats{right, 0, 0, 0};
     const QuadLanes* k = row.lanes;
     // Index i < 4 takes lane i of the first vector, 4 + i lane i of the second.
     StoreLanes(out, 0, k[0] | l);
