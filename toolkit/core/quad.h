@@ -104,7 +104,7 @@ inline RowLanes RowLanesOf(float top, float bottom, uint32_t colour) {
 }
 
 // A texture rectangle as four lanes: uLeft, vTop, uRight, vBottom.
-inline QuadLanes TextureLanes(float uLeft, float vTop, float uRight, float vBottom) {
+constexpr QuadLanes TextureLanes(float uLeft, float vTop, float uRight, float vBottom) {
     return QuadLanes{LaneOf(uLeft), LaneOf(vTop), LaneOf(uRight), LaneOf(vBottom)};
 }
 

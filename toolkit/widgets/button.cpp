@@ -42,11 +42,16 @@ bool IsHovered(const GUIButton& b, float mx, float my) {
     return left <= mx && mx < right && top <= my && my < bottom;
 }
 
-// One piece of the bar: the bar's row from left to right, the atlas from uLeft to uRight.
-void DrawPiece(CommandRun& run, HostAddr atlas, const RowLanes& bar, float left, float right, float uLeft,
-               float uRight) {
+// The three pieces' rectangles in the atlas.
+constexpr QuadLanes kLeftCapPiece = TextureLanes(kLeftCapU, kTopV, kMiddleU, kBottomV);
+constexpr QuadLanes kMiddlePiece = TextureLanes(kMiddleU, kTopV, kRightCapU, kBottomV);
+constexpr QuadLanes kRightCapPiece = TextureLanes(kRightCapU, kTopV, kEndU, kBottomV);
+
+// One piece of the bar: the bar's row from left to right, the atlas's piece on it.
+inline void DrawPiece(CommandRun& run, HostAddr atlas, const RowLanes& bar, float left, float right,
+                      QuadLanes piece) {
     DrawVertex* out = AddCommandInRun(run, kQuadStates, atlas);
-    if (out != nullptr) WriteRowRect(out, bar, left, right, TextureLanes(uLeft, kTopV, uRight, kBottomV));
+    if (out != nullptr) WriteRowRect(out, bar, left, right, piece);
 }
 
 }  // namespace
@@ -58,9 +63,9 @@ void DrawButtonShape(DrawQueueRoot& queue, HostTexture* atlas, float X, float Y,
     const HostAddr texture = HostAddr::Of(atlas);
     const float cap = h * kCapPerHeight;
     CommandRun run = StartRun(queue);
-    DrawPiece(run, texture, bar, X - w / 2 - cap, X - w / 2, kLeftCapU, kMiddleU);
-    DrawPiece(run, texture, bar, X - w / 2, X + w / 2, kMiddleU, kRightCapU);
-    DrawPiece(run, texture, bar, X + w / 2, X + w / 2 + cap, kRightCapU, kEndU);
+    DrawPiece(run, texture, bar, X - w / 2 - cap, X - w / 2, kLeftCapPiece);
+    DrawPiece(run, texture, bar, X - w / 2, X + w / 2, kMiddlePiece);
+    DrawPiece(run, texture, bar, X + w / 2, X + w / 2 + cap, kRightCapPiece);
     EndRun(run);
 }
 
