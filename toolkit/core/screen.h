@@ -31,3 +31,8 @@ inline float PixelsX(const Screen& screen, float x) {
 inline float PixelsY(const Screen& screen, float y) {
     return static_cast<float>(y * (1.0L / kLayoutSpan) * screen.height);
 }
+
+// A length in height units as layout x units.
+inline float WidthUnits(const Screen& screen, float length) {
+    return static_cast<float>(screen.height / screen.width * length);
+}

@@ -16,7 +16,4 @@ float ToScreenY(float y) { return PixelsY(ScreenNow(), y); }
 
 float FromScreenX(float px) { return static_cast<float>(px * kLayoutSpan / ScreenNow().width); }
 
-float HeightToWidth(float length) {
-    const Screen screen = ScreenNow();
-    return static_cast<float>(screen.height / screen.width * length);
-}
+float HeightToWidth(float length) { return WidthUnits(ScreenNow(), length); }

@@ -47,15 +47,16 @@ bool HasRange(const GUISlider& s) { return s.min < s.max; }
 float FractionOf(const GUISlider& s, float v) { return HasRange(s) ? (v - s.min) / (s.max - s.min) : 0; }
 
 // The knob's travel either side of x, and its whole length, in layout x units.
-float HalfTravel() { return HeightToWidth(kHalfTrack); }
-float FullTravel() { return HeightToWidth(kTrackLength); }
+float HalfTravel(const Screen& screen) { return WidthUnits(screen, kHalfTrack); }
+float FullTravel(const Screen& screen) { return WidthUnits(screen, kTrackLength); }
 
 // Value, fraction and knob at v, and the bound variable with them.
 void PlaceAt(GUISlider& s, float v) {
     s.value = v;
     if (s.boundValue != nullptr) *s.boundValue = v;
     s.fraction = FractionOf(s, v);
-    s.knobOffset = FullTravel() * s.fraction - HalfTravel();
+    const Screen screen = ScreenOf(Host());
+    s.knobOffset = FullTravel(screen) * s.fraction - HalfTravel(screen);
 }
 
 bool IsKnobHovered(const GUISlider& s, float mx, float my) {
@@ -87,12 +88,13 @@ void DragKnob(GUISlider& s, float mx, float my) {
     }
     if (s.dragging == 1) s.color.g = s.color.b = 0;
 
-    const float half = HalfTravel();
+    const Screen screen = ScreenOf(Host());
+    const float half = HalfTravel(screen);
     if (s.knobOffset < -half) s.knobOffset = -half;
     if (s.knobOffset > half) s.knobOffset = half;
     if (!HasRange(s)) s.knobOffset = -half;
 
-    s.fraction = (half + s.knobOffset) / FullTravel();
+    s.fraction = (half + s.knobOffset) / FullTravel(screen);
     s.value = s.fraction * (s.max - s.min) + s.min;
     if (s.boundValue != nullptr) *s.boundValue = s.value;
 }
