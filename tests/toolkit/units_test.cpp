@@ -52,6 +52,17 @@ TEST_F(UnitsTest, HeightToWidthRoundsToFloatOnlyOnce) {
     EXPECT_NE(HeightToWidth(length), 0.8f * length);
 }
 
+// x / 1024 * width is rounded to float once, from the exact product, whatever
+// the size the host reports. Here the exact product, 1071384.8125 and a
+// little more (0x1.000496p0 / 1024 * 1097021283), lies just above halfway
+// between two floats; a double, which cannot hold all of it, lands on
+// halfway and would round down to 1071384.75.
+TEST_F(UnitsTest, HugeScreenSizeStillRoundsOnceFromTheExactProduct) {
+    SetScreen(1097021283, 1097021283);
+    EXPECT_EQ(ToScreenX(0x1.000496p0f), 1071384.875f);
+    EXPECT_EQ(ToScreenY(0x1.000496p0f), 1071384.875f);
+}
+
 TEST_F(UnitsTest, ScreenSizeIsReadAtEveryConversion) {
     SetScreen(1280, 1024);
     EXPECT_EQ(ToScreenX(512), 640.0f);

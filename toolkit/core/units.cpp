@@ -1,6 +1,5 @@
-// Layout units to pixels and back. Each conversion is computed in extended
-// precision and rounded to float once, so that a product of a float and a
-// screen size loses nothing before that one rounding.
+// Layout units to pixels and back. Each conversion rounds to float once, from
+// an exact product (screen.h) or a quotient in extended precision.
 #include "brisel/brisel.h"
 #include "toolkit/core/screen.h"
 
@@ -14,6 +13,8 @@ float ToScreenX(float x) { return PixelsX(ScreenNow(), x); }
 
 float ToScreenY(float y) { return PixelsY(ScreenNow(), y); }
 
-float FromScreenX(float px) { return static_cast<float>(px * kLayoutSpan / ScreenNow().width); }
+float FromScreenX(float px) {
+    return static_cast<float>(px * kLayoutSpan / static_cast<long double>(ScreenNow().width));
+}
 
 float HeightToWidth(float length) { return WidthUnits(ScreenNow(), length); }
