@@ -75,6 +75,33 @@ TEST_F(DrawQueueTest, FullQueueDropsFurtherCommands) {
     EXPECT_EQ(std::memcmp(&last, &Commands()[999], sizeof last), 0);
 }
 
+// The in-place quad leaves the queue byte for byte as the two writers do,
+// the renderer's reserved bytes included.
+TEST_F(DrawQueueTest, CommandInPlaceMatchesTheTwoWritersByteForByte) {
+    int texture = 0;
+    QueueQuad(&texture);
+    Commands()[1].reserved[0] = 0xAB;
+    Commands()[1].reserved[1] = 0xCD;
+    Commands()[0].reserved[0] = 0xAB;
+    Commands()[0].reserved[1] = 0xCD;
+    DrawVertex* out = AddCommandInPlace(Root(), kQuadStates, HostAddr::Of(&texture));
+    ASSERT_EQ(out, Commands()[1].vertices);
+    std::memcpy(out, Defaults(), 4 * sizeof(DrawVertex));
+    EXPECT_EQ(Root().count, 2);
+    EXPECT_EQ(std::memcmp(&Commands()[0], &Commands()[1], 12 + 4 * sizeof(DrawVertex)), 0);
+}
+
+TEST_F(DrawQueueTest, CommandInPlaceIsRefusedWhenTheQueueIsFull) {
+    Root().count = 999;
+    EXPECT_NE(AddCommandInPlace(Root(), kQuadStates, HostAddr{}), nullptr);
+    EXPECT_EQ(Root().count, 1000);
+    const DrawCommand last = Commands()[999];
+    int texture = 0;
+    EXPECT_EQ(AddCommandInPlace(Root(), kQuadStates, HostAddr::Of(&texture)), nullptr);
+    EXPECT_EQ(Root().count, 1000);
+    EXPECT_EQ(std::memcmp(&last, &Commands()[999], sizeof last), 0);
+}
+
 TEST_F(DrawQueueTest, FrameHandsTheQueueToTheRendererAndEmptiesIt) {
     QueueQuad(nullptr);
     QueueQuad(nullptr);

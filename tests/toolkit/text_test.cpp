@@ -29,6 +29,26 @@ TEST_F(TextTest, GlyphCellOfATakesItsGridCellAndColour) {
     }
 }
 
+// A line that reaches the end of the queue queues the glyphs that fit, in
+// order, and drops the rest; what was queued before stays as it was.
+TEST_F(TextTest, LineRunningIntoAFullQueueKeepsTheGlyphsThatFit) {
+    GUIFont font = MakeFont(16, 8, kGlyphs);
+    DrawQueueRoot& root = *hostsim::Table().DrawQueue;
+    DrawCommand* commands = root.commands.As<DrawCommand>();
+    root.count = 997;
+    commands[997].vertices[0].u = -1;  // stale: overwritten by A
+    commands[996].vertices[0].u = -2;  // queued before: kept
+    EXPECT_EQ(DrawString("A BCD", &font, 0, 0, 10, 255, 255, 255, 255, 0), 1);
+    EXPECT_EQ(root.count, 1000);
+    EXPECT_EQ(commands[996].vertices[0].u, -2);
+    EXPECT_EQ(commands[997].vertices[0].u, 0.0625f);  // A: column 1
+    EXPECT_EQ(commands[998].vertices[0].u, 0.125f);   // B: column 2
+    EXPECT_EQ(commands[999].vertices[0].u, 0.1875f);  // C: column 3
+    DrawGlyph('E', &font, 0, 0, 10, 255, 255, 255, 255);
+    EXPECT_EQ(root.count, 1000);
+    EXPECT_EQ(commands[999].vertices[0].u, 0.1875f);
+}
+
 TEST_F(TextTest, FirstAndLastCellsOfTheGrid) {
     GUIFont font = MakeFont(16, 8);
     DrawGlyph(' ', &font, 0, 0, 10, 255, 255, 255, 255);

@@ -1,6 +1,10 @@
 // Layout units and the number helpers.
 #include <cstring>
 
+#include <limits>
+#include <string>
+
+#include "toolkit/core/value_text.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -48,6 +52,17 @@ TEST_F(UnitsTest, HeightToWidthRoundsToFloatOnlyOnce) {
     EXPECT_NE(HeightToWidth(length), 0.8f * length);
 }
 
+// x / 1024 * width is rounded to float once, from the exact product, whatever
+// the size the host reports. Here the exact product, 1071384.8125 and a
+// little more (0x1.000496p0 / 1024 * 1097021283), lies just above halfway
+// between two floats; a double, which cannot hold all of it, lands on
+// halfway and would round down to 1071384.75.
+TEST_F(UnitsTest, HugeScreenSizeStillRoundsOnceFromTheExactProduct) {
+    SetScreen(1097021283, 1097021283);
+    EXPECT_EQ(ToScreenX(0x1.000496p0f), 1071384.875f);
+    EXPECT_EQ(ToScreenY(0x1.000496p0f), 1071384.875f);
+}
+
 TEST_F(UnitsTest, ScreenSizeIsReadAtEveryConversion) {
     SetScreen(1280, 1024);
     EXPECT_EQ(ToScreenX(512), 640.0f);
@@ -70,6 +85,32 @@ TEST(NumbersTest, FloatToStringSharesOneBuffer) {
     EXPECT_EQ(first, second);
     EXPECT_STREQ(first, "1.23457e+06");  // "%g": six significant digits
     EXPECT_STREQ(FloatToString(-3.0f), "-3");
+}
+
+// A slider's value text is kept between frames; whatever was kept before, it
+// is the value's own "%.2f".
+TEST(NumbersTest, ValueTextIsTheValueWithTwoDecimals) {
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.0f, "0.00"},
+        {-0.0f, "-0.00"},
+        {2.5f, "2.50"},
+        {-2.5f, "-2.50"},
+        {2.675f, "2.67"},  // stored as 2.67499995...
+        {0.125f, "0.12"},  // a tie rounds to even
+        {1e10f, "10000000000.00"},
+        // The largest float, every digit of it.
+        {3.4028235e38f, "340282346638528859811704183484516925440.00"},
+        {-3.4028235e38f, "-340282346638528859811704183484516925440.00"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(ValueText(c.value), c.text) << c.value;
+    // Far more values than are kept, then all of them again in the other order.
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(ValueText(static_cast<float>(i)), std::to_string(i) + ".00");
+    for (int i = 999; i >= 0; --i) ASSERT_EQ(ValueText(static_cast<float>(i)), std::to_string(i) + ".00");
+    for (const auto& c : cases) EXPECT_STREQ(ValueText(c.value), c.text) << c.value;
 }
 
 }  // namespace

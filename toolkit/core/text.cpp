@@ -1,6 +1,11 @@
 // Measuring and drawing text with a bitmap font.
+#include <array>
+#include <cstring>
+
 #include "brisel/brisel.h"
+#include "common/host_table.h"
 #include "toolkit/core/quad.h"
+#include "toolkit/core/screen.h"
 
 namespace {
 
@@ -16,62 +21,106 @@ constexpr int kGridColumns = 16;
 constexpr float kCellU = 0.0625f;
 constexpr float kCellV = 0.078125f;
 
-bool HasGlyph(unsigned char ch) { return ch >= kFirstGlyph && ch <= kLastGlyph; }
+// Characters numbered from the first glyph on: the index into the width
+// table and the glyph grid. Characters below the first wrap round to large
+// numbers, so one comparison tells whether a character has an entry.
+constexpr unsigned kCells = kLastGlyph - kFirstGlyph + 1;
+constexpr unsigned kSpaceCell = kSpace - kFirstGlyph;
+unsigned CellOf(unsigned char ch) { return static_cast<unsigned>(ch) - kFirstGlyph; }
 
-// The character's advance in width units; 0 where the table has no entry.
-int AdvanceOf(const GUIFont& font, unsigned char ch) {
-    if (ch == kSpace) return font.metrics.spaceWidth;
-    if (!HasGlyph(ch)) return 0;
-    return font.metrics.widths[ch - kFirstGlyph];
+bool HasGlyph(unsigned cell) { return cell < kCells; }
+
+// The advance of the character in this cell, in width units; 0 where the table has no entry.
+int AdvanceOf(const GUIFont& font, unsigned cell) {
+    if (cell == kSpaceCell) return font.metrics.spaceWidth;
+    if (!HasGlyph(cell)) return 0;
+    return font.metrics.widths[cell];
 }
 
 // Width units to pixels at a text size of sizePx pixels.
 double UnitsToPixels(int units, float sizePx) { return units * kCellWidthPerSize * sizePx / kWidthUnitsPerCell; }
+
+// A cell's texture rectangle in the glyph grid, fractions; laid out as TextureLanes.
+struct alignas(16) CellRect {
+    float uLeft, vTop, uRight, vBottom;
+};
+
+// The texture rectangles of all cells, worked out once; every product and sum
+// here is exact.
+constexpr std::array<CellRect, kCells> MakeCellRects() {
+    std::array<CellRect, kCells> rects{};
+    for (unsigned cell = 0; cell < kCells; ++cell) {
+        const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
+        const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
+        rects[cell] = CellRect{uLeft, vTop, uLeft + kCellU, vTop + kCellV};
+    }
+    return rects;
+}
+constexpr std::array<CellRect, kCells> kCellRects = MakeCellRects();
+
+// What the glyphs of one line share, worked out once for the line.
+struct GlyphLine {
+    CommandRun* queue;
+    HostAddr texture;
+    RowLanes row;       // the cells' top and bottom edges, pixels, and the colour
+    double cellWidth;   // pixels
+};
+
+// The line of glyphs of this font, size pixels high, centred on y pixels.
+GlyphLine LineOf(CommandRun& queue, const GUIFont& font, float y, float size, QuadColour colour) {
+    return GlyphLine{&queue, HostAddr::Of(font.texture), RowLanesOf(y - size / 2, y + size / 2, VertexColour(colour)),
+                     kCellWidthPerSize * size};
+}
+
+// Queues a glyph cell (one of the grid's), its left edge at x pixels.
+inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
+    DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, line.texture);
+    if (out == nullptr) return;
+    QuadLanes uv;
+    std::memcpy(&uv, &kCellRects[cell], sizeof uv);
+    const float right = static_cast<float>(x + line.cellWidth);
+    WriteRowRect(out, line.row, x, right, uv);
+}
 
 }  // namespace
 
 int GetTextWidth(GUIFont* font, const char* text) {
     if (font == nullptr || text == nullptr) return 0;
     int width = 0;
-    for (const char* p = text; *p != '\0'; ++p) width += AdvanceOf(*font, static_cast<unsigned char>(*p));
+    for (const char* p = text; *p != '\0'; ++p) width += AdvanceOf(*font, CellOf(static_cast<unsigned char>(*p)));
     return width;
 }
 
 int DrawString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                uint8_t a, int alignment) {
     if (text == nullptr || text[0] == '\0' || font == nullptr) return 0;
-    float px = ToScreenX(x);
-    const float py = ToScreenY(y);
-    const float ps = ToScreenY(size);
+    // One look-up of the host for the whole line.
+    const HostTable& host = Host();
+    const Screen screen = ScreenOf(host);
+    float px = PixelsX(screen, x);
+    const float py = PixelsY(screen, y);
+    const float ps = PixelsY(screen, size);
     if (alignment == 1 || alignment == 2) {
         const double width = UnitsToPixels(GetTextWidth(font, text), ps);
         px = static_cast<float>(px - (alignment == 1 ? width / 2 : width));
     }
+    CommandRun run = StartRun(*host.DrawQueue);
+    const GlyphLine line = LineOf(run, *font, py, ps, QuadColour{r, g, b, a});
     for (const char* p = text; *p != '\0'; ++p) {
-        const auto ch = static_cast<unsigned char>(*p);
-        if (ch != kSpace) DrawGlyph(ch, font, px, py, ps, r, g, b, a);
-        px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, ch), ps));
+        const unsigned cell = CellOf(static_cast<unsigned char>(*p));
+        // A space, and a character outside the grid, queue nothing.
+        if (cell != kSpaceCell && HasGlyph(cell)) QueueGlyph(line, cell, px);
+        px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, cell), ps));
     }
+    EndRun(run);
     return 1;
 }
 
 void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                uint8_t a) {
     // Outside the grid there is no cell to draw.
-    if (font == nullptr || !HasGlyph(ch)) return;
-    const int cell = ch - kFirstGlyph;
-    const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
-    const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
-    const float uRight = uLeft + kCellU;
-    const float vBottom = vTop + kCellV;
-    const float left = x;
-    const float right = static_cast<float>(x + kCellWidthPerSize * size);
-    const float top = y - size / 2;
-    const float bottom = y + size / 2;
-    const QuadColour colour{r, g, b, a};
-    SetQuadVertex(1, left, top, colour, uLeft, vTop);
-    SetQuadVertex(2, right, top, colour, uRight, vTop);
-    SetQuadVertex(3, right, bottom, colour, uRight, vBottom);
-    SetQuadVertex(4, left, bottom, colour, uLeft, vBottom);
-    QueueQuad(font->texture);
+    if (font == nullptr || !HasGlyph(CellOf(ch))) return;
+    CommandRun run = StartRun(*Host().DrawQueue);
+    QueueGlyph(LineOf(run, *font, y, size, QuadColour{r, g, b, a}), CellOf(ch), x);
+    EndRun(run);
 }

@@ -1,22 +1,20 @@
-// Layout units to pixels and back. Each conversion is computed in extended
-// precision and rounded to float once, so that a product of a float and a
-// screen size loses nothing before that one rounding.
+// Layout units to pixels and back. Each conversion rounds to float once, from
+// an exact product (screen.h) or a quotient in extended precision.
 #include "brisel/brisel.h"
-#include "common/host_table.h"
+#include "toolkit/core/screen.h"
 
 namespace {
 
-constexpr long double kLayoutSpan = 1024.0L;
-
-long double ScreenWidth() { return static_cast<long double>(*Host().HostScreenWidth); }
-long double ScreenHeight() { return static_cast<long double>(*Host().HostScreenHeight); }
+Screen ScreenNow() { return ScreenOf(Host()); }
 
 }  // namespace
 
-float ToScreenX(float x) { return static_cast<float>(x * (1.0L / kLayoutSpan) * ScreenWidth()); }
+float ToScreenX(float x) { return PixelsX(ScreenNow(), x); }
 
-float ToScreenY(float y) { return static_cast<float>(y * (1.0L / kLayoutSpan) * ScreenHeight()); }
+float ToScreenY(float y) { return PixelsY(ScreenNow(), y); }
 
-float FromScreenX(float px) { return static_cast<float>(px * kLayoutSpan / ScreenWidth()); }
+float FromScreenX(float px) {
+    return static_cast<float>(px * kLayoutSpan / static_cast<long double>(ScreenNow().width));
+}
 
-float HeightToWidth(float length) { return static_cast<float>(ScreenHeight() / ScreenWidth() * length); }
+float HeightToWidth(float length) { return WidthUnits(ScreenNow(), length); }

@@ -60,11 +60,9 @@ void DrawPiece(HostTexture* texture, Rect r, float uLeft, float uRight) {
 // The right side bar is the left one mirrored: it starts at its top-right
 // corner, with u 0 on the outer edge.
 void DrawMirroredPiece(HostTexture* texture, Rect r, float uOuter, float uInner) {
-    SetQuadVertex(1, r.right, r.top, kWhite, uOuter, 0);
-    SetQuadVertex(2, r.left, r.top, kWhite, uInner, 0);
-    SetQuadVertex(3, r.left, r.bottom, kWhite, uInner, 1);
-    SetQuadVertex(4, r.right, r.bottom, kWhite, uOuter, 1);
-    QueueQuad(texture);
+    QueueQuad(texture, kWhite,
+              {{r.right, r.top, uOuter, 0}, {r.left, r.top, uInner, 0}, {r.left, r.bottom, uInner, 1},
+               {r.right, r.bottom, uOuter, 1}});
 }
 
 }  // namespace

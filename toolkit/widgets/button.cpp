@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "brisel/brisel.h"
+#include "common/host_table.h"
 #include "toolkit/core/own_text.h"
 #include "toolkit/core/quad.h"
+#include "toolkit/core/screen.h"
 #include "toolkit/widgets/button_shape.h"
 
 namespace {
@@ -40,25 +42,31 @@ bool IsHovered(const GUIButton& b, float mx, float my) {
     return left <= mx && mx < right && top <= my && my < bottom;
 }
 
-// One piece of the bar, spanning Y - h/2 to Y + h/2.
-void DrawPiece(HostTexture* atlas, float left, float right, float Y, float h, QuadColour colour, float uLeft,
-               float uRight) {
-    const float top = Y - h / 2;
-    const float bottom = Y + h / 2;
-    SetQuadVertex(1, left, top, colour, uLeft, kTopV);
-    SetQuadVertex(2, right, top, colour, uRight, kTopV);
-    SetQuadVertex(3, right, bottom, colour, uRight, kBottomV);
-    SetQuadVertex(4, left, bottom, colour, uLeft, kBottomV);
-    QueueQuad(atlas);
+// The three pieces' rectangles in the atlas.
+constexpr QuadLanes kLeftCapPiece = TextureLanes(kLeftCapU, kTopV, kMiddleU, kBottomV);
+constexpr QuadLanes kMiddlePiece = TextureLanes(kMiddleU, kTopV, kRightCapU, kBottomV);
+constexpr QuadLanes kRightCapPiece = TextureLanes(kRightCapU, kTopV, kEndU, kBottomV);
+
+// One piece of the bar: the bar's row from left to right, the atlas's piece on it.
+inline void DrawPiece(CommandRun& run, HostAddr atlas, const RowLanes& bar, float left, float right,
+                      QuadLanes piece) {
+    DrawVertex* out = AddCommandInRun(run, kQuadStates, atlas);
+    if (out != nullptr) WriteRowRect(out, bar, left, right, piece);
 }
 
 }  // namespace
 
-void DrawButtonShape(HostTexture* atlas, float X, float Y, float w, float h, QuadColour colour) {
+void DrawButtonShape(DrawQueueRoot& queue, HostTexture* atlas, float X, float Y, float w, float h,
+                     QuadColour colour) {
+    // Every piece spans Y - h/2 to Y + h/2 in the one colour.
+    const RowLanes bar = RowLanesOf(Y - h / 2, Y + h / 2, VertexColour(colour));
+    const HostAddr texture = HostAddr::Of(atlas);
     const float cap = h * kCapPerHeight;
-    DrawPiece(atlas, X - w / 2 - cap, X - w / 2, Y, h, colour, kLeftCapU, kMiddleU);
-    DrawPiece(atlas, X - w / 2, X + w / 2, Y, h, colour, kMiddleU, kRightCapU);
-    DrawPiece(atlas, X + w / 2, X + w / 2 + cap, Y, h, colour, kRightCapU, kEndU);
+    CommandRun run = StartRun(queue);
+    DrawPiece(run, texture, bar, X - w / 2 - cap, X - w / 2, kLeftCapPiece);
+    DrawPiece(run, texture, bar, X - w / 2, X + w / 2, kMiddlePiece);
+    DrawPiece(run, texture, bar, X + w / 2, X + w / 2 + cap, kRightCapPiece);
+    EndRun(run);
 }
 
 GUIButton::GUIButton(GUIStruct* context, float atX, float atY, float barHeight, float barWidth, const char* label,
@@ -119,13 +127,15 @@ void GUIButton::Process() {
 
 void GUIButton::Render() {
     if (renderState == 0) return;
+    const HostTable& host = Host();
+    const Screen screen = ScreenOf(host);
     // The width scales with the screen height too, so the bar keeps its proportions.
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
-    const float h = ToScreenY(height);
-    const float w = ToScreenY(width);
+    const float X = PixelsX(screen, x);
+    const float Y = PixelsY(screen, y);
+    const float h = PixelsY(screen, height);
+    const float w = PixelsY(screen, width);
     const QuadColour colour{color.r, color.g, color.b, color.a};
-    DrawButtonShape(gui->texture, X, Y, w, h, colour);
+    DrawButtonShape(*host.DrawQueue, gui->texture, X, Y, w, h, colour);
 
     const float captionY = y - height / 2 - captionSize / 2 - kCaptionGap;
     DrawString(caption, gui->font, x, captionY, captionSize, 255, 255, 255, 255, kCentred);

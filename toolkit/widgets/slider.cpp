@@ -1,9 +1,9 @@
 // Slider: a knob dragged along a track edits a float between min and max;
 // clicking the value below opens a decimal entry field in its place.
-#include <cstdio>
-
 #include "brisel/brisel.h"
 #include "toolkit/core/quad.h"
+#include "toolkit/core/screen.h"
+#include "toolkit/core/value_text.h"
 #include "toolkit/widgets/button_shape.h"
 
 namespace {
@@ -47,15 +47,16 @@ bool HasRange(const GUISlider& s) { return s.min < s.max; }
 float FractionOf(const GUISlider& s, float v) { return HasRange(s) ? (v - s.min) / (s.max - s.min) : 0; }
 
 // The knob's travel either side of x, and its whole length, in layout x units.
-float HalfTravel() { return HeightToWidth(kHalfTrack); }
-float FullTravel() { return HeightToWidth(kTrackLength); }
+float HalfTravel(const Screen& screen) { return WidthUnits(screen, kHalfTrack); }
+float FullTravel(const Screen& screen) { return WidthUnits(screen, kTrackLength); }
 
 // Value, fraction and knob at v, and the bound variable with them.
 void PlaceAt(GUISlider& s, float v) {
     s.value = v;
     if (s.boundValue != nullptr) *s.boundValue = v;
     s.fraction = FractionOf(s, v);
-    s.knobOffset = FullTravel() * s.fraction - HalfTravel();
+    const Screen screen = ScreenOf(Host());
+    s.knobOffset = FullTravel(screen) * s.fraction - HalfTravel(screen);
 }
 
 bool IsKnobHovered(const GUISlider& s, float mx, float my) {
@@ -87,12 +88,13 @@ void DragKnob(GUISlider& s, float mx, float my) {
     }
     if (s.dragging == 1) s.color.g = s.color.b = 0;
 
-    const float half = HalfTravel();
+    const Screen screen = ScreenOf(Host());
+    const float half = HalfTravel(screen);
     if (s.knobOffset < -half) s.knobOffset = -half;
     if (s.knobOffset > half) s.knobOffset = half;
     if (!HasRange(s)) s.knobOffset = -half;
 
-    s.fraction = (half + s.knobOffset) / FullTravel();
+    s.fraction = (half + s.knobOffset) / FullTravel(screen);
     s.value = s.fraction * (s.max - s.min) + s.min;
     if (s.boundValue != nullptr) *s.boundValue = s.value;
 }
@@ -171,26 +173,23 @@ void GUISlider::Process() {
 
 void GUISlider::Render() {
     if (renderState == 0) return;
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
+    const HostTable& host = Host();
+    const Screen screen = ScreenOf(host);
+    DrawQueueRoot& queue = *host.DrawQueue;
+    const float X = PixelsX(screen, x);
+    const float Y = PixelsY(screen, y);
 
-    const float t = ToScreenY(kTrackLength);
-    const float d = ToScreenY(kTrackThickness);
-    SetQuadVertex(1, X - t / 2, Y - d / 2, kWhite, 0, kTrackTopV);
-    SetQuadVertex(2, X + t / 2, Y - d / 2, kWhite, kTrackRightU, kTrackTopV);
-    SetQuadVertex(3, X + t / 2, Y + d / 2, kWhite, kTrackRightU, kTrackBottomV);
-    SetQuadVertex(4, X - t / 2, Y + d / 2, kWhite, 0, kTrackBottomV);
-    QueueQuad(gui->texture);
+    const float t = PixelsY(screen, kTrackLength);
+    const float d = PixelsY(screen, kTrackThickness);
+    QueueRectInto(queue, gui->texture, kWhite,
+                  {X - t / 2, Y - d / 2, X + t / 2, Y + d / 2, 0, kTrackTopV, kTrackRightU, kTrackBottomV});
 
-    const float knob = ToScreenY(kKnobSize);
-    DrawButtonShape(gui->texture, X + ToScreenX(knobOffset), Y, knob, knob,
+    const float knob = PixelsY(screen, kKnobSize);
+    DrawButtonShape(queue, gui->texture, X + PixelsX(screen, knobOffset), Y, knob, knob,
                     QuadColour{color.r, color.g, color.b, color.a});
 
     if (valueField == nullptr) {
-        // Room for any float written with two decimals.
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-        DrawString(text, gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
+        DrawString(ValueText(value), gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
     } else {
         valueField->Render();
     }

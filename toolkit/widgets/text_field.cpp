@@ -201,11 +201,8 @@ void GUITextField::Render() {
     const float Y = ToScreenY(y);
     const float W = ToScreenY(width);
     const float H = ToScreenY(height);
-    SetQuadVertex(1, X - W / 2, Y - H / 2, kWhite, kBoxLeftU, kBoxTopV);
-    SetQuadVertex(2, X + W / 2, Y - H / 2, kWhite, kBoxRightU, kBoxTopV);
-    SetQuadVertex(3, X + W / 2, Y + H / 2, kWhite, kBoxRightU, kBoxBottomV);
-    SetQuadVertex(4, X - W / 2, Y + H / 2, kWhite, kBoxLeftU, kBoxBottomV);
-    QueueQuad(gui->texture);
+    QueueRect(gui->texture, kWhite, X - W / 2, Y - H / 2, X + W / 2, Y + H / 2, kBoxLeftU, kBoxTopV, kBoxRightU,
+              kBoxBottomV);
     // No caret and no mark of the focus.
     DrawString(buffer, gui->font, x, y, height, kTextColour.r, kTextColour.g, kTextColour.b, kTextColour.a,
                kCentred);
