@@ -33,7 +33,7 @@ constexpr uint32_t kTebBytes = 0x1000;
 
 // Segments: a flat code and data segment, and the FS segment on the TEB.
 constexpr int kGdtEntries = 4;
-constexpr int kGdtFs = 3;
+constexpr int kGdtData = 2, kGdtFs = 3;
 
 // x87 tag word with every register empty.
 constexpr uint64_t kX87AllEmpty = 0xFFFF;
@@ -218,6 +218,9 @@ bool Machine::Setup(std::string& error) {
     std::memcpy(&store[2], &scratch_, 4);
     std::memcpy(&store[8], &sentinelSlot, 4);
     storeResult_ = AddCode(store);
+    // The FPU as Windows hands it to a thread: initialised, its stack empty.
+    const uint32_t fninit = AddCode({0xDB, 0xE3});
+    if (uc_emu_start(uc_, fninit, fninit + 2, 0, 0) != UC_ERR_OK) return error = "cannot reset the guest's FPU", false;
     return SetupSegments(error);
 }
 
@@ -239,14 +242,17 @@ bool Machine::SetupSegments(std::string& error) {
     auto* entries = At<uint64_t>(gdt);
     constexpr uint8_t kCode = 0x9A, kData = 0x92;  // present, ring 0
     entries[1] = SegmentDescriptor(0, 0xFFFFF, kCode);
-    entries[2] = SegmentDescriptor(0, 0xFFFFF, kData);
+    entries[kGdtData] = SegmentDescriptor(0, 0xFFFFF, kData);
     entries[kGdtFs] = SegmentDescriptor(teb_, 0, kData);
     uc_x86_mmr gdtr{};
     gdtr.base = gdt;
     gdtr.limit = kGdtEntries * 8 - 1;
-    const uint32_t fs = kGdtFs << 3;
-    if (uc_reg_write(uc_, UC_X86_REG_GDTR, &gdtr) != UC_ERR_OK || uc_reg_write(uc_, UC_X86_REG_FS, &fs) != UC_ERR_OK)
-        return error = "cannot set up the guest's FS segment", false;
+    // The stack segment must be a 32-bit one, or pushes wrap at 64 KiB.
+    const uint32_t data = kGdtData << 3, fs = kGdtFs << 3;
+    bool ok = uc_reg_write(uc_, UC_X86_REG_GDTR, &gdtr) == UC_ERR_OK;
+    for (int reg : {UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES}) ok = ok && uc_reg_write(uc_, reg, &data) == UC_ERR_OK;
+    ok = ok && uc_reg_write(uc_, UC_X86_REG_FS, &fs) == UC_ERR_OK;
+    if (!ok) return error = "cannot set up the guest's segments", false;
     return true;
 }
 
