@@ -88,6 +88,6 @@ GUEST_API int GuestKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 // Failures: an import nobody serves, a store to unmapped memory, an x87
 // value left behind.
-GUEST_API unsigned GuestTicks() { return GetTickCount(); }
+GUEST_API unsigned GuestTicks() { return GetTickCount() + 1; }
 GUEST_API void GuestStoreTo(int* address) { *reinterpret_cast<volatile int*>(address) = 1; }
 GUEST_API void GuestLeaveX87() { __asm__ volatile("fld1"); }
