@@ -104,6 +104,55 @@ TEST_F(GuestDll, CallsGuestCodeInEachConvention) {
     EXPECT_EQ(CallX87("GuestParse", {copy}), 2.25);
 }
 
+// The C runtime as msvcrt has it: rand's generator and range, a 32-bit long.
+TEST_F(GuestDll, CrtFunctionsBehaveAsTheWindowsRuntime) {
+    // msvcrt's rand() from its unseeded state.
+    EXPECT_EQ(Call("GuestRand"), 41u);
+    EXPECT_EQ(Call("GuestRand"), 18467u);
+    EXPECT_EQ(Call("GuestRand"), 6334u);
+
+    struct Case {
+        const char* text;
+        int32_t value;
+        int used;
+        int error;
+    };
+    const Case cases[] = {
+        {"-1234x", -1234, 5, 0},
+        {"2147483648", INT32_MAX, 10, ERANGE},
+        {"-9999999999", INT32_MIN, 11, ERANGE},
+        {"z", 0, 0, 0},
+    };
+    Machine& cpu = process_->Cpu();
+    const uint32_t text = cpu.AllocStatic(32), used = cpu.AllocStatic(4), error = cpu.AllocStatic(4);
+    for (const Case& c : cases) {
+        std::strcpy(At<char>(text), c.text);
+        EXPECT_EQ(static_cast<int32_t>(Call("GuestParseLong", {text, used, error})), c.value) << c.text;
+        EXPECT_EQ(*At<int32_t>(used), c.used) << c.text;
+        EXPECT_EQ(*At<int32_t>(error), c.error) << c.text;
+    }
+}
+
+// vfprintf's formatting from a guest argument list: 32-bit slots, doubles
+// and 64-bit integers in two, strings by guest address.
+TEST_F(GuestDll, FormatsFromTheGuestArgumentList) {
+    Machine& cpu = process_->Cpu();
+    const uint32_t name = cpu.AllocStatic(8);
+    std::strcpy(At<char>(name), "cam");
+    const uint32_t args = cpu.AllocStatic(64);
+    uint32_t* slot = At<uint32_t>(args);
+    slot[0] = static_cast<uint32_t>(-5);
+    slot[1] = name;
+    const double half = 2.5;
+    std::memcpy(&slot[2], &half, 8);
+    const uint64_t big = 1ull << 40;
+    std::memcpy(&slot[4], &big, 8);
+    slot[6] = 0xBEEF;
+    slot[7] = 6;  // a * width
+    slot[8] = 42;
+    EXPECT_EQ(FormatGuest("%d [%s] %5.2f %I64u %X|%*d|%%", args), "-5 [cam]  2.50 1099511627776 BEEF|    42|%");
+}
+
 // Guest code calling native functions in each convention: a stdcall that pops
 // its arguments and a thiscall with the object in ECX and a float result.
 TEST_F(GuestDll, GuestCallsNativeFunctionsInEachConvention) {

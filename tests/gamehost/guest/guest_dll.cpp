@@ -4,6 +4,7 @@
 // convention, with float and double results.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,6 +84,16 @@ GUEST_API int GuestHeapText() {
     const int n = static_cast<int>(std::strlen(p));
     std::free(p);
     return n;
+}
+GUEST_API int GuestRand() { return std::rand(); }
+// strtol's value; the characters it read and errno through the pointers.
+GUEST_API long GuestParseLong(const char* text, int* used, int* error) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    *used = static_cast<int>(end - text);
+    *error = errno;
+    return value;
 }
 GUEST_API int GuestKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
