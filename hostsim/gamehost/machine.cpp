@@ -110,7 +110,11 @@ bool OnInvalidInstruction(uc_engine*, void* user) {
 }
 
 void OnInterrupt(uc_engine* uc, uint32_t number, void* user) {
-    const char* what = number == 3 ? "breakpoint (int3)" : number == 0 ? "division error" : nullptr;
+    constexpr uint32_t kDivide = 0, kBreakpoint3 = 3, kInvalidOpcode = 6;
+    const char* what = number == kBreakpoint3    ? "breakpoint (int3)"
+                       : number == kDivide        ? "division error"
+                       : number == kInvalidOpcode ? "invalid instruction"
+                                                  : nullptr;
     std::string text = what != nullptr ? what : "interrupt " + std::to_string(number);
     static_cast<Machine*>(user)->NoteStop(text);
     uc_emu_stop(uc);

@@ -202,6 +202,12 @@ TEST_F(GuestDll, FaultNamesEipSymbolAddressAndLastHostCall) {
     EXPECT_NE(failure.find("last host call: msvcrt.dll!free"), std::string::npos) << failure;
 }
 
+TEST_F(GuestDll, InvalidInstructionIsAFault) {
+    const std::string failure = Fails("GuestInvalidInstruction");
+    EXPECT_NE(failure.find("invalid instruction at EIP 0x"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("GuestTest.dll!GuestInvalidInstruction"), std::string::npos) << failure;
+}
+
 TEST_F(GuestDll, X87ValueLeftBehindIsAFault) {
     const std::string failure = Fails("GuestLeaveX87");
     EXPECT_NE(failure.find("x87 stack not empty after return"), std::string::npos) << failure;

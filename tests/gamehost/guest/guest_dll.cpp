@@ -97,8 +97,9 @@ GUEST_API long GuestParseLong(const char* text, int* used, int* error) {
 }
 GUEST_API int GuestKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-// Failures: an import nobody serves, a store to unmapped memory, an x87
-// value left behind.
+// Failures: an import nobody serves, a store to unmapped memory, an invalid
+// instruction, an x87 value left behind.
 GUEST_API unsigned GuestTicks() { return GetTickCount() + 1; }
 GUEST_API void GuestStoreTo(int* address) { *reinterpret_cast<volatile int*>(address) = 1; }
+GUEST_API void GuestInvalidInstruction() { __builtin_trap(); }
 GUEST_API void GuestLeaveX87() { __asm__ volatile("fld1"); }
