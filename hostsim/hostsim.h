@@ -121,6 +121,27 @@ struct Building {
 };
 const std::vector<Building>& Buildings();
 
+// One stretch of host memory, page-aligned, at the same address natively and
+// for a 32-bit guest. `prot` holds read 1, write 2, execute 4 (the values of
+// both PROT_* and the emulator's page flags).
+struct HostRegion {
+    uint32_t begin;
+    uint32_t end;  // one past the last byte
+    int prot;
+    const char* name;
+};
+
+// Every stretch of host memory, in address order, with the protection a fresh
+// host gives it: the host image's data pages (read, write) and code pages
+// (read, execute: the code bytes, and one return byte at each operation's
+// address), then the arena that holds the host's objects. The pages of the
+// host image between them are reserved and inaccessible. (A kernel that
+// refuses executable pages leaves the code pages natively read-only.)
+std::vector<HostRegion> HostMemoryRegions();
+
+// The fixed addresses of the host's operations, in the host table's order.
+std::vector<uint32_t> HostOperationAddresses();
+
 // Texture dictionary slots by name.
 int TxdSlotCount();
 

@@ -1,9 +1,12 @@
 // The simulated host's own bookkeeping, shared by its source files.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hostsim/hostsim.h"
 
@@ -18,40 +21,47 @@ struct JiggleObject {
     float phase;  // seconds of sway so far
 };
 
-// Everything the host keeps in its data segment, laid out in the low arena so
-// that every address fits a HostAddr.
+// Everything the host keeps in its data segment. The locations the host table
+// names sit at their fixed addresses in the host image, as in the game; the
+// rest (the pool, the characters, the queue's storage) lives in the low arena,
+// reachable through the HostAddr values that point at it.
 struct HostData {
-    uint32_t timeMs;
-    DrawQueueRoot drawQueue;
-    int32_t screenWidth;
-    int32_t screenHeight;
-    CMouseState mouse;
-    CMouseState prevMouse;
-    float mouseSensitivity;
-    uint8_t fontWidths[210];
-    CameraObject camera;
-    Matrix cameraMatrix;
-    float fovStartTime;
-    float fovEndTime;
-    float fovFrom;
-    float fovTo;
-    uint32_t fovOverride;
-    JiggleObject jiggle;
-    Matrix jiggleMatrix;
-    HostAddr characterPoolAddress;
-    HostAddr playerCharacter;
-    CharacterPool pool;
-    CharacterRecord characters[kCharacterSlots];
-    Matrix characterMatrices[kCharacterSlots];
-    DrawCommand commands[kDrawQueueCapacity];
-    DrawVertex defaultVertices[8];
+    // --- at the fixed addresses ---
+    uint32_t& timeMs;
+    DrawQueueRoot& drawQueue;
+    int32_t& screenWidth;
+    int32_t& screenHeight;
+    CMouseState& mouse;
+    CMouseState& prevMouse;
+    float& mouseSensitivity;
+    uint8_t* fontWidths;  // kFontWidthCount bytes
+    CameraObject& camera;
+    Matrix& cameraMatrix;
+    float& fovStartTime;
+    float& fovEndTime;
+    float& fovFrom;
+    float& fovTo;
+    uint8_t* fovOverride;  // 4 bytes at an odd address: stored with memcpy
+    JiggleObject& jiggle;
+    Matrix& jiggleMatrix;
+    HostAddr& characterPoolAddress;
+    HostAddr& playerCharacter;
+    // --- in the arena ---
+    CharacterPool& pool;
+    CharacterRecord* characters;  // kCharacterSlots
+    Matrix* characterMatrices;    // kCharacterSlots
+    DrawCommand* commands;        // kDrawQueueCapacity
+    DrawVertex* defaultVertices;  // kDefaultVertexCount
 };
 
-// The host's code bytes live on a page of their own that is read-only, as code
-// is: writing them takes VirtualProtect.
+inline constexpr int kFontWidthCount = 210;
+inline constexpr int kDefaultVertexCount = 8;
+
+// The host's code bytes, at their fixed addresses on pages that are read-only,
+// as code is: writing them takes VirtualProtect.
 struct HostCode {
-    uint8_t cameraPatchSite[2];
-    uint8_t imageStreamType;
+    uint8_t* cameraPatchSite;  // 2 bytes
+    uint8_t& imageStreamType;
 };
 
 HostData& Image();
@@ -59,6 +69,17 @@ HostCode& Code();
 
 // Memory from the low arena (below 4 GiB); freed all at once by NewHost.
 void* ArenaAlloc(size_t bytes);
+
+// The fixed-address part of the host image: which pages hold data, which code.
+std::vector<HostRegion> FixedImageLayout();
+// The protections the game gives them.
+inline constexpr int kDataProt = PROT_READ | PROT_WRITE;
+inline constexpr int kCodeProt = PROT_READ | PROT_EXEC;
+// What a code page holds where nothing of the host's is: a trap, so that a
+// jump to anything but an operation's address stops at once.
+inline constexpr uint8_t kCodeFill = 0xCC;
+// The byte at each operation's fixed address: a return.
+inline constexpr uint8_t kOperationByte = 0xC3;
 
 void ResetWorld(const HostConfig& config);
 void StepWorld(uint32_t ms);

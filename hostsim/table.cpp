@@ -20,7 +20,7 @@ void FillTable(HostTable& t) {
     t.HostCameraFovEndTime = &img.fovEndTime;
     t.HostCameraFovFrom = &img.fovFrom;
     t.HostCameraFovTo = &img.fovTo;
-    t.HostCameraFovOverride = &img.fovOverride;
+    t.HostCameraFovOverride = reinterpret_cast<uint32_t*>(img.fovOverride);
     t.HostJiggleObject = &img.jiggle;
     t.HostJiggleMatrix = &img.jiggleMatrix;
     t.HostCharacterPool = &img.characterPoolAddress;

@@ -44,7 +44,7 @@ constexpr int32_t kRasterFormat8888 = 0x0500;
 // Where the host keeps its standard font, under its asset directory.
 constexpr const char* kStandardFontTxd = "MODELS/fonts.txd";
 constexpr const char* kStandardFontWidths = "DATA/FONTS/font_widths.bin";
-constexpr size_t kFontWidthBytes = 210;
+constexpr size_t kFontWidthBytes = kFontWidthCount;
 constexpr size_t kMaxFileBytes = size_t{256} << 20;
 
 struct TxdSlot {

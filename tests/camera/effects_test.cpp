@@ -6,6 +6,7 @@
 #include "camera/camera_state.h"
 #include "core/crt_rand.h"
 #include "core/driver.h"
+#include "host_word.h"
 #include "plugin_fixture.h"
 #include "settings/settings.h"
 
@@ -41,13 +42,13 @@ TEST_F(EffectsTest, ZoomChangesTenDegreesASecondWithinItsLimits) {
 TEST_F(EffectsTest, FieldOfViewGroupIsWrittenEveryFrame) {
     const HostTable& h = hostsim::Table();
     gSettings.Zoom = 55.0f;
-    *h.HostCameraFovOverride = 0;
+    StoreHostWord(h.HostCameraFovOverride, 0);
     *h.HostCameraFovFrom = 1;
     Frame(20);
     const auto now = static_cast<float>(*h.HostTimeMs);
     EXPECT_EQ(*h.HostCameraFovStartTime, now - 500);
     EXPECT_EQ(*h.HostCameraFovEndTime, now + 1000);
-    EXPECT_EQ(*h.HostCameraFovOverride, 1u);
+    EXPECT_EQ(LoadHostWord(h.HostCameraFovOverride), 1u);
     EXPECT_EQ(*h.HostCameraFovFrom, 55.0f);
     EXPECT_EQ(*h.HostCameraFovTo, 55.0f);
 }

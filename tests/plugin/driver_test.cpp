@@ -7,6 +7,7 @@
 #include "core/driver.h"
 #include "animation/animation.h"
 #include "panels/panel_state.h"
+#include "host_word.h"
 #include "plugin_fixture.h"
 #include "settings/settings.h"
 
@@ -170,7 +171,7 @@ TEST_F(DriverTest, LeavingResetsFieldOfViewReleasesPatchAndSavesSettings) {
     Hold(vk::C);
     Frame();
     EXPECT_FALSE(gDriver.active);
-    EXPECT_EQ(*hostsim::Table().HostCameraFovOverride, 1u);
+    EXPECT_EQ(LoadHostWord(hostsim::Table().HostCameraFovOverride), 1u);
     EXPECT_FLOAT_EQ(*hostsim::Table().HostCameraFovFrom, 70.0f);
     EXPECT_FLOAT_EQ(*hostsim::Table().HostCameraFovTo, 70.0f);
     EXPECT_FALSE(hostsim::CameraPatched());

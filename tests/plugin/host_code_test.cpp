@@ -5,6 +5,7 @@
 
 #include "core/host_code.h"
 #include "os/win32.h"
+#include "host_word.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -73,9 +74,9 @@ TEST_F(HostCodeTest, FieldOfViewResetLeavesTheTimes) {
     const HostTable& h = hostsim::Table();
     *h.HostCameraFovStartTime = 5.0f;
     *h.HostCameraFovEndTime = 6.0f;
-    *h.HostCameraFovOverride = 0xFFFFFFFF;
+    StoreHostWord(h.HostCameraFovOverride, 0xFFFFFFFF);
     ResetFieldOfView();
-    EXPECT_EQ(*h.HostCameraFovOverride, 1u);
+    EXPECT_EQ(LoadHostWord(h.HostCameraFovOverride), 1u);
     EXPECT_EQ(*h.HostCameraFovFrom, 70.0f);
     EXPECT_EQ(*h.HostCameraFovTo, 70.0f);
     EXPECT_EQ(*h.HostCameraFovStartTime, 5.0f);
