@@ -1,14 +1,17 @@
 #include "hostsim/gamehost/host_regions.h"
 
-#include "hostsim/internal.h"
+#include "hostsim/hostsim.h"
 
 namespace gamehost {
 
+// Host regions' protection bits: read 1, write 2, execute 4.
+constexpr int kWrite = 2, kExecute = 4;
+
 std::vector<GuestRegion> HostRegionsForGuest() {
-    const auto at = [](const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
-    const uint32_t arena = at(&hostsim::Image());
-    const uint32_t code = at(&hostsim::Code());
-    return {{arena, arena + (64u << 20), true, false}, {code, code + 4096, false, true}};
+    std::vector<GuestRegion> regions;
+    for (const hostsim::HostRegion& r : hostsim::HostMemoryRegions())
+        regions.push_back({r.begin, r.end, (r.prot & kWrite) != 0, (r.prot & kExecute) != 0});
+    return regions;
 }
 
 }  // namespace gamehost
