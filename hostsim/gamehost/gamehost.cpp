@@ -106,8 +106,9 @@ bool GuestProcess::BindImport(const PeImage& image, const PeImport& imp, std::st
     } else {
         // Loading goes on, as the DLL may never call it; a call stops the emulation.
         unserved_.push_back(label);
-        target = machine_->AddStub(label, Convention::Cdecl, 0,
-                                   [label](GuestCall& call) { call.Fail("unimplemented import " + label + " called"); });
+        target = machine_->AddStub(label, Convention::Cdecl, 0, [label](GuestCall& call) {
+            call.Fail("unimplemented import " + label + " called");
+        });
     }
     if (target == 0) return error = "no room for the import stubs", false;
     std::memcpy(At<void>(imp.slot), &target, 4);

@@ -397,7 +397,8 @@ bool Machine::Call(uint32_t address, const std::vector<uint32_t>& args, Conventi
     const uint32_t eip = Reg(uc_, UC_X86_REG_EIP);
     std::string what = fault_;
     if (what.empty() && err != UC_ERR_OK) what = uc_strerror(err);
-    if (what.empty() && eip != sentinel_) what = "no return within " + std::to_string(kCallTimeoutMicroseconds / 1000000) + " s";
+    if (what.empty() && eip != sentinel_)
+        what = "no return within " + std::to_string(kCallTimeoutMicroseconds / 1000000) + " s";
     if (what.empty()) {
         // The guest returned: check what it left behind.
         const uint32_t expected = esp + 4 + (convention == Convention::Cdecl ? 0 : 4 * stackArgs);
@@ -463,10 +464,10 @@ void Machine::RunNative(const Native* native, uint32_t address) {
     }
     GuestCall call(*this, esp, Reg(uc_, UC_X86_REG_ECX));
     native->handler(call);
-    Finish(address, esp, call, *native);
+    Finish(esp, call, *native);
 }
 
-void Machine::Finish(uint32_t address, uint32_t esp, const GuestCall& call, const Native& native) {
+void Machine::Finish(uint32_t esp, const GuestCall& call, const Native& native) {
     if (!call.failure_.empty()) {
         const uint32_t from = call.ReturnAddress();
         failure_ = call.failure_ + " (called from " + Hex(from);
@@ -479,7 +480,6 @@ void Machine::Finish(uint32_t address, uint32_t esp, const GuestCall& call, cons
         uc_emu_stop(uc_);
         return;
     }
-    (void)address;
     lastHostCall_ = native.name;
     const uint32_t returnTo = call.ReturnAddress();
     const uint32_t popped = native.convention == Convention::Cdecl ? 0 : 4 * static_cast<uint32_t>(native.stackArgs);

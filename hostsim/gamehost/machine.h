@@ -126,7 +126,7 @@ private:
     Machine() = default;
     bool Setup(std::string& error);
     bool SetupSegments(std::string& error);
-    void Finish(uint32_t address, uint32_t esp, const GuestCall& call, const Native& native);
+    void Finish(uint32_t esp, const GuestCall& call, const Native& native);
 
     uc_struct* uc_ = nullptr;
     uint8_t* low_ = nullptr;  // the machine's own memory

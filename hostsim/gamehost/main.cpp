@@ -11,8 +11,9 @@
 #include "hostsim/hostsim.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"px-gamehost: the game build's Pelorix.asi and Brisel.fp on an emulated 32-bit CPU in the simulated host",
-                 "px-gamehost"};
+    CLI::App app{
+        "px-gamehost: the game build's Pelorix.asi and Brisel.fp on an emulated 32-bit CPU in the simulated host",
+        "px-gamehost"};
     std::string build, gameDirectory = ".";
     int frames = 60;
     app.add_option("DIR", build, "where Pelorix.asi and Brisel.fp are (a game directory or build/game)")->required();

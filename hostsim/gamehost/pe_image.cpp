@@ -112,7 +112,8 @@ bool ParseHeaders(const std::vector<uint8_t>& file, Headers& h, std::string& err
         h.directories[i].size = Read32(oh + 100 + 8 * i);
     }
     h.sectionTable = static_cast<uint32_t>(optional + optionalSize);
-    if (!has(h.sectionTable, size_t{h.sectionCount} * kSectionHeaderSize)) return error = "section table cut off", false;
+    if (!has(h.sectionTable, size_t{h.sectionCount} * kSectionHeaderSize))
+        return error = "section table cut off", false;
     if (h.imageSize == 0 || h.imageSize > kMaxImageSize || h.headersSize > h.imageSize || h.headersSize > file.size())
         return error = "image size out of range", false;
     return true;
@@ -224,7 +225,8 @@ bool ReadTls(const ImageView& view, const Directory& dir, PeImage& image, std::s
         !view.U32(dir.rva + 8, image.tlsIndexAddress) || !view.U32(dir.rva + 12, callbacks) ||
         !view.U32(dir.rva + 16, image.tlsZeroFill))
         return error = "damaged TLS directory", false;
-    if (image.tlsDataEnd < image.tlsDataBegin || !view.Has(view.Rva(image.tlsDataBegin), image.tlsDataEnd - image.tlsDataBegin) ||
+    if (image.tlsDataEnd < image.tlsDataBegin ||
+        !view.Has(view.Rva(image.tlsDataBegin), image.tlsDataEnd - image.tlsDataBegin) ||
         (image.tlsIndexAddress != 0 && !view.Has(view.Rva(image.tlsIndexAddress), 4)))
         return error = "TLS data outside the image", false;
     for (uint32_t at = callbacks; at != 0; at += 4) {

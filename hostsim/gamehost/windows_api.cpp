@@ -75,7 +75,9 @@ struct WindowsApi::State {
     void Data(const char* dll, const char* name, uint32_t address) {
         defs[Lower(dll) + "!" + name] = ImportDef{Convention::Cdecl, 0, nullptr, address};
     }
-    void Kernel(const char* name, int args, Handler h) { Def("kernel32.dll", name, Convention::Stdcall, args, std::move(h)); }
+    void Kernel(const char* name, int args, Handler h) {
+        Def("kernel32.dll", name, Convention::Stdcall, args, std::move(h));
+    }
     void Crt(const char* name, int args, Handler h) { Def("msvcrt.dll", name, Convention::Cdecl, args, std::move(h)); }
 
     std::FILE* File(uint32_t guest) const {
@@ -347,7 +349,10 @@ void WindowsApi::State::AddKernel32() {
 
 void WindowsApi::State::AddUser32() {
     Def("user32.dll", "GetKeyState", Convention::Stdcall, 1,
-        [](GuestCall& c) { c.Return(static_cast<uint32_t>(static_cast<int32_t>(os::GetKeyState(static_cast<int32_t>(c.Arg(0)))))); });
+        [](GuestCall& c) {
+            const int16_t state = os::GetKeyState(static_cast<int32_t>(c.Arg(0)));
+            c.Return(static_cast<uint32_t>(static_cast<int32_t>(state)));
+        });
 }
 
 void WindowsApi::State::AddCrtStartup() {
@@ -449,7 +454,8 @@ void WindowsApi::State::AddCrtMemory() {
         c.Return(c.Arg(0));
     });
     Crt("memcmp", 3, [](GuestCall& c) {
-        c.Return(c.Arg(2) == 0 ? 0 : static_cast<uint32_t>(std::memcmp(P<void>(c.Arg(0)), P<void>(c.Arg(1)), c.Arg(2))));
+        const int order = c.Arg(2) == 0 ? 0 : std::memcmp(P<void>(c.Arg(0)), P<void>(c.Arg(1)), c.Arg(2));
+        c.Return(static_cast<uint32_t>(order));
     });
     Crt("memchr", 3, [](GuestCall& c) {
         c.Return(c.Arg(2) == 0 ? 0 : Addr(std::memchr(P<void>(c.Arg(0)), static_cast<int>(c.Arg(1)), c.Arg(2))));

@@ -231,7 +231,8 @@ TEST(PeImageLoad, RefusesDamagedFiles) {
          "not a 32-bit x86 image"},
         {"not a DLL", [pe](std::vector<char>& f) { f[pe + 4 + 19] &= ~0x20; }, "not a DLL"},
         {"section past the end", [pe](std::vector<char>& f) {
-             const uint32_t table = pe + 24 + static_cast<uint8_t>(f[pe + 20]) + (static_cast<uint8_t>(f[pe + 21]) << 8);
+             const uint32_t optionalSize = static_cast<uint8_t>(f[pe + 20]) | static_cast<uint8_t>(f[pe + 21]) << 8;
+             const uint32_t table = pe + 24 + optionalSize;
              const uint32_t huge = 0x7FFFFFF0;
              std::memcpy(&f[table + 20], &huge, 4);
          }, "lies outside the image"},
