@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hostsim/gamehost/gamehost.h"
 #include "hostsim/hostsim.h"
 
 namespace sandbox {
@@ -24,7 +25,10 @@ constexpr float kPlayerSpeed = 1.4f, kPlayerTurnRate = 8.0f;
 
 Game::~Game() {
     if (plugin_ != nullptr) dlclose(plugin_);
+    if (gameBuildStarted_) gamehost::StopGameBuild();
 }
+
+std::string Game::Failure() const { return gameBuildStarted_ ? gamehost::GameBuildFailure() : ""; }
 
 bool Game::Start(const std::string& gameDirectory, const std::string& pluginPath, int width, int height,
                  std::string& error) {
@@ -44,8 +48,13 @@ bool Game::Start(const std::string& gameDirectory, const std::string& pluginPath
     config.screenHeight = height;
     hostsim::NewHost(config);
     hostsim::SetCharacterMotion(0, kPlayerSpeed, kPlayerTurnRate);
-    plugin_ = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (plugin_ == nullptr) {
+    if (!gameBuild_.empty()) {
+        gameBuildStarted_ = true;
+        if (!gamehost::StartGameBuild(gameBuild_, error)) {
+            error = "cannot run the game build: " + error;
+            return false;
+        }
+    } else if ((plugin_ = dlopen(pluginPath.c_str(), RTLD_NOW | RTLD_LOCAL)) == nullptr) {
         const char* reason = dlerror();
         error = "cannot load the plug-in: " + std::string(reason ? reason : pluginPath);
         return false;

@@ -25,6 +25,10 @@ class Game {
 public:
     ~Game();
 
+    // Runs the game build's DLLs from `directory` (Pelorix.asi, Brisel.fp) on
+    // the emulated CPU in place of the Linux plug-in; before Start.
+    void UseGameBuild(const std::string& directory) { gameBuild_ = directory; }
+
     // Makes `gameDirectory` current, starts a fresh host with the screen size,
     // and opens the plug-in. False with the reason in `error`.
     bool Start(const std::string& gameDirectory, const std::string& pluginPath, int width, int height,
@@ -45,9 +49,14 @@ public:
     // One frame of `ms` milliseconds; what it left.
     FrameRecord Frame(uint32_t ms);
     const FrameRecord& Last() const { return last_; }
+    // Why the game build's DLLs stopped running; empty while they run (and
+    // always for the Linux plug-in).
+    std::string Failure() const;
 
 private:
     void* plugin_ = nullptr;
+    std::string gameBuild_;
+    bool gameBuildStarted_ = false;
     int frame_ = 0;
     FrameRecord last_;
 };

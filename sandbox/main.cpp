@@ -68,7 +68,13 @@ int main(int argc, char** argv) {
     int fps = 60, frames = 0;
     app.add_option("--game-dir", gameDirectory, "game directory; becomes the current directory")
         ->capture_default_str();
-    app.add_option("--plugin", pluginPath, "the plug-in library to load")->capture_default_str();
+    std::string gameBuild;
+    CLI::Option* plugin =
+        app.add_option("--plugin", pluginPath, "the plug-in library to load")->capture_default_str();
+    app.add_option("--game-build", gameBuild,
+                   "run the game build's Pelorix.asi and Brisel.fp from DIR on an emulated 32-bit CPU instead")
+        ->type_name("DIR")
+        ->excludes(plugin);
     app.add_option("--script", scriptPath, "play this script (headless unless --window)");
     app.add_flag("--demo", demo, "play the built-in demonstration (headless unless --window)");
     app.add_flag("--print-demo", printDemo, "print the built-in demonstration script and exit");
@@ -117,6 +123,7 @@ int main(int argc, char** argv) {
     // Paths are taken from where we were started; the game directory becomes current.
     options.gameDirectory = Absolute(gameDirectory);
     options.pluginPath = Absolute(pluginPath);
+    if (!gameBuild.empty()) options.gameBuildDirectory = Absolute(gameBuild);
     options.outDirectory = Absolute(outDirectory);
     options.fps = fps;
     options.frames = frames;

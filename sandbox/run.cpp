@@ -131,6 +131,7 @@ uint32_t FrameMilliseconds(int n, int fps) {
 
 int RunHeadless(const RunOptions& options) {
     Game game;
+    game.UseGameBuild(options.gameBuildDirectory);
     std::string error;
     if (!game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) {
         Fail(error);
@@ -166,6 +167,10 @@ int RunHeadless(const RunOptions& options) {
         player.Before(frame, game);
         const FrameRecord record = game.Frame(FrameMilliseconds(frame, options.fps));
         trace.Add(record);
+        if (!game.Failure().empty()) {
+            Fail("frame " + std::to_string(frame) + ": " + game.Failure());
+            return 1;
+        }
         if (!DoAfter(player, options, record, saveScreenshot)) return 1;
     }
     if (!trace.Close()) {
@@ -255,6 +260,7 @@ private:
 
 int RunWindow(const RunOptions& options) {
     Game game;
+    game.UseGameBuild(options.gameBuildDirectory);
     std::string error;
     if (!game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) {
         Fail(error);
@@ -305,6 +311,10 @@ int RunWindow(const RunOptions& options) {
         const FrameRecord record = game.Frame(now - last);
         last = now;
         trace.Add(record);
+        if (!game.Failure().empty()) {
+            Fail("frame " + std::to_string(frame) + ": " + game.Failure());
+            return 1;
+        }
         if (!DoAfter(player, options, record, saveScreenshot)) return 1;
         const uint32_t spent = SDL_GetTicks() - now;
         if (spent < kWindowFrameMs) SDL_Delay(kWindowFrameMs - spent);

@@ -11,6 +11,7 @@ namespace sandbox {
 struct RunOptions {
     std::string gameDirectory;  // absolute; becomes the current directory
     std::string pluginPath;
+    std::string gameBuildDirectory;  // non-empty: the game build's DLLs on the emulated CPU instead
     Script script;              // empty for a window without one
     std::string outDirectory;   // where screenshots go (absolute)
     std::string tracePath;      // CSV trace (absolute); empty: none

@@ -236,6 +236,9 @@ TEST_F(SandboxRun, MistakesAreOneLineAndNotZero) {
          "game directory " + (dir_ / "nowhere").string() + " does not exist"},
         {{"--demo", "--game-dir", game().string(), "--plugin", (dir_ / "bad.txt").string(), "--out", out().string()},
          1, "cannot load the plug-in"},
+        {{"--demo", "--game-dir", game().string(), "--game-build", dir_.string(), "--out", out().string()}, 1,
+         "cannot run the game build: no Brisel.fp in " + dir_.string()},
+        {{"--demo", "--game-build", dir_.string(), "--plugin", "x"}, 2, "--plugin excludes --game-build"},
     };
     for (const auto& c : cases) {
         const Outcome run = Sandbox(c.args);
@@ -250,7 +253,7 @@ TEST_F(SandboxRun, HelpListsEveryOptionAndTheScriptLanguage) {
     const Outcome run = Sandbox({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--game-dir", "--plugin", "--script", "--demo", "--print-demo", "--headless", "--window",
-                               "--out", "--trace", "--size", "--fps", "--frames", "--grab-mouse", "screenshot",
+                               "--out", "--trace", "--size", "--fps", "--frames", "--grab-mouse", "--game-build", "screenshot",
                                "key down|up|hold", "Num0-Num9"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     const Outcome demo = Sandbox({"--print-demo"});

@@ -44,7 +44,11 @@ hostsim::Picture DiffPicture(const hostsim::Picture& golden, const hostsim::Pict
     if (!hostsim::LoadPng(goldenPath.string(), golden, &error))
         return ::testing::AssertionFailure() << "no golden " << goldenPath << " (" << error
                                              << "); run with PX_UPDATE_GOLDEN=1 to create it, then look at it";
+    return PicturesMatch(golden, actual, name, tolerance);
+}
 
+::testing::AssertionResult PicturesMatch(const hostsim::Picture& golden, const hostsim::Picture& actual,
+                                         const std::string& name, GoldenTolerance tolerance) {
     const fs::path out = fs::path(PX_GOLDEN_OUT);
     std::error_code ignored;
     fs::create_directories(out, ignored);

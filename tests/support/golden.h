@@ -34,3 +34,8 @@ struct GoldenTolerance {
 
 ::testing::AssertionResult MatchesGolden(const hostsim::Picture& actual, const std::string& name,
                                          GoldenTolerance tolerance = {});
+
+// The same comparison between two pictures of a run (`name` names the files
+// written on failure).
+::testing::AssertionResult PicturesMatch(const hostsim::Picture& expected, const hostsim::Picture& actual,
+                                         const std::string& name, GoldenTolerance tolerance = {});

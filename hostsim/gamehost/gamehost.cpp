@@ -1,0 +1,201 @@
+#include "hostsim/gamehost/gamehost.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "hostsim/gamehost/host_calls.h"
+#include "hostsim/gamehost/host_regions.h"
+#include "hostsim/hostsim.h"
+
+namespace gamehost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kToolkitFile = "Brisel.fp";
+constexpr const char* kPluginFile = "Pelorix.asi";
+constexpr const char* kHookLibrary = "Hooks.asi";
+constexpr uint32_t kDllProcessAttach = 1;
+constexpr int kHookIds = 3;  // 1 frame, 2 reset
+constexpr int kMaxTlsImages = 16;
+
+GuestProcess* gCurrent = nullptr;
+std::unique_ptr<GuestProcess> gGameBuild;
+
+// The host calls these; they run the guest's callback of that id.
+template <int Id>
+void GuestHook() {
+    GuestProcess* process = GuestProcess::Current();
+    if (process == nullptr || process->Hook(Id) == 0) return;
+    process->Cpu().Call(process->Hook(Id), {}, Convention::Cdecl);
+}
+void (*const kHookTrampolines[kHookIds])() = {nullptr, GuestHook<1>, GuestHook<2>};
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+template <class T>
+T* At(uint32_t address) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(address));
+}
+
+}  // namespace
+
+std::unique_ptr<GuestProcess> GuestProcess::Create(std::string& error) {
+    std::unique_ptr<GuestProcess> process(new GuestProcess());
+    process->machine_ = Machine::Create(error);
+    if (!process->machine_) return nullptr;
+    Machine& m = *process->machine_;
+    for (const GuestRegion& r : HostRegionsForGuest())
+        if (!m.MapIdentity(r.begin, r.end - r.begin, r.writable, r.executable, error)) return nullptr;
+    InterceptHostCalls(m);
+    process->api_ = std::make_unique<WindowsApi>(m);
+    GuestProcess* raw = process.get();
+    m.SetSymbolizer([raw](uint32_t address) {
+        const std::string host = HostSymbol(address);
+        if (!host.empty()) return host;
+        for (const PeImage& image : raw->images_) {
+            const std::string symbol = NearestExport(image, address);
+            if (!symbol.empty()) return symbol;
+        }
+        return std::string();
+    });
+    gCurrent = raw;
+    return process;
+}
+
+GuestProcess::~GuestProcess() {
+    if (gCurrent == this) gCurrent = nullptr;
+    // The emulator lets go of the images before they are unmapped.
+    machine_.reset();
+    for (PeImage& image : images_) UnloadPeImage(image);
+}
+
+GuestProcess* GuestProcess::Current() { return gCurrent; }
+
+uint32_t GuestProcess::Hook(int id) const { return id > 0 && id < kHookIds ? hooks_[id] : 0; }
+
+const PeImage* GuestProcess::Image(const std::string& name) const {
+    for (const PeImage& image : images_)
+        if (EqualsIgnoringCase(image.name, name)) return &image;
+    return nullptr;
+}
+
+// What the slot of one import receives: an export of an image loaded before,
+// a stub running the native function, or the address of data.
+bool GuestProcess::BindImport(const PeImage& image, const PeImport& imp, std::string& error) {
+    const std::string label = imp.dll + "!" + (imp.byOrdinal ? "#" + std::to_string(imp.ordinal) : imp.name);
+    uint32_t target = 0;
+    if (const PeImage* dependency = Image(imp.dll)) {
+        target = imp.byOrdinal ? FindExportByOrdinal(*dependency, imp.ordinal) : FindExport(*dependency, imp.name);
+        if (target == 0) return error = image.name + " imports " + label + ", which is not exported", false;
+    } else if (EqualsIgnoringCase(imp.dll, kHookLibrary) && imp.name == "AddHook") {
+        target = machine_->AddStub(label, Convention::Cdecl, 2, [this](GuestCall& call) {
+            const int32_t id = static_cast<int32_t>(call.Arg(0));
+            if (id <= 0 || id >= kHookIds) return;  // the hook library knows no other ids
+            hooks_[id] = call.Arg(1);
+            AddHook(id, kHookTrampolines[id]);
+        });
+    } else if (const ImportDef* def = imp.byOrdinal ? nullptr : api_->Find(imp.dll, imp.name)) {
+        target = def->handler ? machine_->AddStub(label, def->convention, def->stackArgs, def->handler) : def->data;
+    } else {
+        // Loading goes on, as the DLL may never call it; a call stops the emulation.
+        unserved_.push_back(label);
+        target = machine_->AddStub(label, Convention::Cdecl, 0, [label](GuestCall& call) {
+            call.Fail("unimplemented import " + label + " called");
+        });
+    }
+    if (target == 0) return error = "no room for the import stubs", false;
+    std::memcpy(At<void>(imp.slot), &target, 4);
+    return true;
+}
+
+// The image's static TLS block, as Windows makes one for each thread.
+bool GuestProcess::SetupTls(const PeImage& image, std::string& error) {
+    if (image.tlsIndexAddress == 0) return true;
+    if (tlsImages_ == kMaxTlsImages) return error = "too many images with TLS", false;
+    Machine& m = *machine_;
+    if (tlsArray_ == 0) {
+        tlsArray_ = m.AllocStatic(4 * kMaxTlsImages);
+        m.SetTlsArray(tlsArray_);
+    }
+    const uint32_t templateBytes = image.tlsDataEnd - image.tlsDataBegin;
+    const uint32_t block = m.AllocStatic(templateBytes + image.tlsZeroFill);
+    if (block == 0) return error = "no room for the TLS block of " + image.name, false;
+    std::memcpy(At<void>(block), At<void>(image.tlsDataBegin), templateBytes);
+    const uint32_t index = static_cast<uint32_t>(tlsImages_++);
+    std::memcpy(At<void>(tlsArray_ + 4 * index), &block, 4);
+    std::memcpy(At<void>(image.tlsIndexAddress), &index, 4);
+    return true;
+}
+
+bool GuestProcess::Load(const std::string& path, std::string& error) {
+    PeImage image;
+    if (!LoadPeImage(path, image, error)) return false;
+    images_.push_back(image);
+    const PeImage& placed = images_.back();
+    if (!machine_->MapIdentity(placed.base, placed.size, true, true, error)) return false;
+    for (const PeImport& imp : placed.imports)
+        if (!BindImport(placed, imp, error)) return error = placed.name + ": " + error, false;
+    api_->AddModule(placed.name, placed.base);
+    return SetupTls(placed, error);
+}
+
+bool GuestProcess::Attach(const PeImage& image, std::string& error) {
+    Machine& m = *machine_;
+    const std::vector<uint32_t> args = {image.base, kDllProcessAttach, 0};
+    for (uint32_t callback : image.tlsCallbacks)
+        if (!m.Call(callback, args, Convention::Stdcall)) return error = image.name + ": " + m.Failure(), false;
+    if (image.entry == 0) return true;
+    uint32_t result = 0;
+    if (!m.Call(image.entry, args, Convention::Stdcall, &result)) return error = image.name + ": " + m.Failure(), false;
+    if (result == 0) return error = image.name + ": DllMain refused the process attach", false;
+    return true;
+}
+
+// --- the game build -------------------------------------------------------------
+
+std::string FindGameDll(const std::string& directory, const std::string& fileName) {
+    for (const char* sub : {"", "toolkit", "plugin"}) {
+        const fs::path candidate = fs::path(directory) / sub / fileName;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    }
+    return "";
+}
+
+bool StartGameBuild(const std::string& directory, std::string& error) {
+    StopGameBuild();
+    const std::string toolkit = FindGameDll(directory, kToolkitFile), plugin = FindGameDll(directory, kPluginFile);
+    if (toolkit.empty() || plugin.empty())
+        return error = "no " + std::string(toolkit.empty() ? kToolkitFile : kPluginFile) + " in " + directory, false;
+    gGameBuild = GuestProcess::Create(error);
+    if (!gGameBuild) return false;
+    // The plug-in imports the toolkit's exports, so the toolkit comes first.
+    if (!gGameBuild->Load(toolkit, error) || !gGameBuild->Load(plugin, error)) {
+        gGameBuild.reset();
+        return false;
+    }
+    if (!gGameBuild->Unserved().empty()) {
+        std::string list;
+        for (const std::string& name : gGameBuild->Unserved()) list += (list.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "px-gamehost: imports nothing serves (a call stops the game): %s\n", list.c_str());
+    }
+    // Kept loaded when an attach fails, so that the failure stays readable.
+    for (const PeImage& image : gGameBuild->Images())
+        if (!gGameBuild->Attach(image, error)) return false;
+    return true;
+}
+
+void StopGameBuild() { gGameBuild.reset(); }
+
+std::string GameBuildFailure() { return gGameBuild ? gGameBuild->Cpu().Failure() : ""; }
+
+std::vector<std::string> UnservedImports() { return gGameBuild ? gGameBuild->Unserved() : std::vector<std::string>{}; }
+
+}  // namespace gamehost

@@ -1,0 +1,77 @@
+// The game build's two DLLs, run on the emulated CPU inside the simulated host:
+// the toolkit first, then the plug-in with the toolkit's exports and the hook
+// library's AddHook bound into its imports, each attached as Windows attaches
+// a DLL. The plug-in's hooks then run on the emulated CPU whenever the
+// simulated host calls its hooks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/gamehost/machine.h"
+#include "hostsim/gamehost/pe_image.h"
+#include "hostsim/gamehost/windows_api.h"
+
+namespace gamehost {
+
+// DLLs loaded on one emulated CPU, their imports bound as Windows binds them:
+// exports of the DLLs loaded before, the Windows functions, and the hook
+// library's AddHook (which registers the guest's callbacks with the host).
+class GuestProcess {
+public:
+    // A process whose guest sees the simulated host's memory and operations.
+    static std::unique_ptr<GuestProcess> Create(std::string& error);
+    ~GuestProcess();
+
+    // Maps a DLL and binds its imports; attaching is separate.
+    bool Load(const std::string& path, std::string& error);
+    // TLS callbacks, then DllMain, with process attach.
+    bool Attach(const PeImage& image, std::string& error);
+
+    Machine& Cpu() { return *machine_; }
+    const std::vector<PeImage>& Images() const { return images_; }
+    const PeImage* Image(const std::string& name) const;
+    // Imports nothing serves, as "DLL!name"; a call stops the emulation.
+    const std::vector<std::string>& Unserved() const { return unserved_; }
+    // The guest callback registered for a hook id, 0 for none.
+    uint32_t Hook(int id) const;
+
+    // The process whose callbacks the host's hooks run.
+    static GuestProcess* Current();
+
+private:
+    GuestProcess() = default;
+    bool BindImport(const PeImage& image, const PeImport& imp, std::string& error);
+    bool SetupTls(const PeImage& image, std::string& error);
+
+    std::unique_ptr<Machine> machine_;
+    std::unique_ptr<WindowsApi> api_;
+    std::vector<PeImage> images_;
+    std::vector<std::string> unserved_;
+    uint32_t hooks_[3] = {};
+    uint32_t tlsArray_ = 0;
+    int tlsImages_ = 0;
+};
+
+// Where the DLLs are looked for under a game-build directory: the directory
+// itself (a game directory or a release), then the build tree's own places.
+std::string FindGameDll(const std::string& directory, const std::string& fileName);
+
+// Loads Brisel.fp and Pelorix.asi from `directory` into the current host
+// (after hostsim::NewHost) and attaches them. False with the reason in
+// `error`. Imports nobody serves are listed on stderr and fail when called.
+bool StartGameBuild(const std::string& directory, std::string& error);
+
+// Unloads the DLLs; the host's hooks into them then do nothing.
+void StopGameBuild();
+
+// Why the emulated DLLs stopped (a fault, an import nobody serves, a call
+// that never returned); empty while they run.
+std::string GameBuildFailure();
+
+// The imports of the loaded DLLs that nothing serves, as "DLL!name".
+std::vector<std::string> UnservedImports();
+
+}  // namespace gamehost

@@ -1,0 +1,738 @@
+#include "hostsim/gamehost/windows_api.h"
+
+#include <unicorn/unicorn.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "os/win32.h"
+
+namespace gamehost {
+
+namespace {
+
+// --- guest memory -------------------------------------------------------------
+
+template <class T>
+T* P(uint32_t address) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(address));
+}
+const char* Str(uint32_t address) { return address == 0 ? nullptr : P<const char>(address); }
+uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+void Put32(uint32_t address, uint32_t value) {
+    if (address != 0) std::memcpy(P<void>(address), &value, 4);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// --- Windows numbers ------------------------------------------------------------
+
+constexpr uint32_t kInvalidHandle = 0xFFFFFFFF;
+constexpr uint32_t kErrorModNotFound = 126, kErrorProcNotFound = 127, kErrorFileNotFound = 2,
+                   kErrorNoMoreFiles = 18, kErrorInvalidParameter = 87;
+constexpr uint32_t kTlsOutOfIndexes = 0xFFFFFFFF;
+constexpr int kTlsSlots = 64;
+constexpr uint32_t kFindDataBytes = 320, kFindDataName = 44, kFileAttributeNormal = 0x80;
+constexpr uint32_t kMemCommit = 0x1000, kMemFree = 0x10000, kMemPrivate = 0x20000;
+constexpr uint32_t kPageNoAccess = 0x01, kPageReadOnly = 0x02, kPageReadWrite = 0x04, kPageExecute = 0x10,
+                   kPageExecuteRead = 0x20, kPageExecuteReadWrite = 0x40;
+constexpr uint32_t kHandleBase = 0x1000;  // handles we give out: semaphores, searches
+// msvcrt's FILE is 32 bytes; the guest only passes its address back to us.
+constexpr uint32_t kFileBytes = 32, kStdStreams = 3, kIobEntries = 20;
+// msvcrt's rand(): its generator and range.
+constexpr uint32_t kRandMultiplier = 214013, kRandIncrement = 2531011;
+
+}  // namespace
+
+struct WindowsApi::State {
+    Machine& machine;
+    std::map<std::string, ImportDef> defs;
+    std::map<std::string, uint32_t> modules;  // lower-case name -> base
+    std::map<uint32_t, std::FILE*> files;     // guest FILE -> native
+    std::vector<uint32_t> freeFiles;
+    std::map<uint32_t, os::FindHandle> searches;
+    uint32_t nextHandle = kHandleBase;
+    uint32_t tls[kTlsSlots] = {};
+    bool tlsUsed[kTlsSlots] = {};
+    uint32_t errnoAddress = 0, iob = 0, mbCurMax = 0, lconv = 0, localeName = 0, strerrorBuffer = 0;
+    uint32_t randState = 1;
+
+    explicit State(Machine& m) : machine(m) {}
+
+    void Def(const char* dll, const char* name, Convention convention, int args, Handler handler) {
+        defs[Lower(dll) + "!" + name] = ImportDef{convention, args, std::move(handler), 0};
+    }
+    void Data(const char* dll, const char* name, uint32_t address) {
+        defs[Lower(dll) + "!" + name] = ImportDef{Convention::Cdecl, 0, nullptr, address};
+    }
+    void Kernel(const char* name, int args, Handler h) {
+        Def("kernel32.dll", name, Convention::Stdcall, args, std::move(h));
+    }
+    void Crt(const char* name, int args, Handler h) { Def("msvcrt.dll", name, Convention::Cdecl, args, std::move(h)); }
+
+    std::FILE* File(uint32_t guest) const {
+        const auto it = files.find(guest);
+        return it == files.end() ? nullptr : it->second;
+    }
+    uint32_t NewFile(std::FILE* native) {
+        uint32_t guest = 0;
+        if (!freeFiles.empty()) {
+            guest = freeFiles.back();
+            freeFiles.pop_back();
+        } else {
+            guest = machine.AllocStatic(kFileBytes);
+        }
+        if (guest != 0) files[guest] = native;
+        return guest;
+    }
+    void SetErrno(int value) { Put32(errnoAddress, static_cast<uint32_t>(value)); }
+
+    void AddKernel32();
+    void AddUser32();
+    void AddCrtStartup();
+    void AddCrtMemory();
+    void AddCrtStrings();
+    void AddCrtFiles();
+};
+
+namespace {
+
+// --- protection -----------------------------------------------------------------
+
+uint32_t WindowsProtection(uint32_t perms) {
+    const bool w = perms & UC_PROT_WRITE, x = perms & UC_PROT_EXEC, r = perms & UC_PROT_READ;
+    if (x) return w ? kPageExecuteReadWrite : (r ? kPageExecuteRead : kPageExecute);
+    if (w) return kPageReadWrite;
+    return r ? kPageReadOnly : kPageNoAccess;
+}
+
+// The guest's view of the page holding `address`: its region and rights.
+bool GuestRegion(uc_engine* uc, uint32_t address, uc_mem_region& found) {
+    uc_mem_region* regions = nullptr;
+    uint32_t count = 0;
+    if (uc_mem_regions(uc, &regions, &count) != UC_ERR_OK) return false;
+    bool ok = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (regions[i].begin <= address && address <= regions[i].end) {
+            found = regions[i];
+            ok = true;
+            break;
+        }
+    }
+    uc_free(regions);
+    return ok;
+}
+
+// Native memory never needs to execute: the emulator runs the code. Its
+// write right follows the guest's, so that a store the guest may make never
+// meets a read-only native page.
+uint32_t WithoutExecute(uint32_t protection) {
+    switch (protection) {
+        case kPageExecute:
+        case kPageExecuteRead: return kPageReadOnly;
+        case kPageExecuteReadWrite: return kPageReadWrite;
+        default: return protection;
+    }
+}
+
+bool Writable(uint32_t protection) { return protection == kPageReadWrite || protection == kPageExecuteReadWrite; }
+bool Executable(uint32_t protection) {
+    return protection == kPageExecute || protection == kPageExecuteRead || protection == kPageExecuteReadWrite;
+}
+
+}  // namespace
+
+void WindowsApi::State::AddKernel32() {
+    // Single thread: critical sections and semaphores never wait.
+    for (const char* name : {"InitializeCriticalSection", "DeleteCriticalSection", "EnterCriticalSection",
+                             "LeaveCriticalSection"})
+        Kernel(name, 1, [](GuestCall&) {});
+    Kernel("CreateSemaphoreW", 4, [this](GuestCall& c) { c.Return(nextHandle++); });
+    Kernel("ReleaseSemaphore", 3, [](GuestCall& c) {
+        Put32(c.Arg(2), 0);
+        c.Return(1);
+    });
+    Kernel("WaitForSingleObject", 2, [](GuestCall& c) { c.Return(0); });
+    Kernel("CloseHandle", 1, [](GuestCall& c) { c.Return(1); });
+    Kernel("Sleep", 1, [](GuestCall&) {});
+    Kernel("GetCurrentThreadId", 0, [](GuestCall& c) { c.Return(1); });
+    Kernel("GetLastError", 0, [this](GuestCall& c) { c.Return(machine.LastError()); });
+    Kernel("SetLastError", 1, [this](GuestCall& c) { machine.SetLastError(c.Arg(0)); });
+
+    // --- thread-local storage slots
+    Kernel("TlsAlloc", 0, [this](GuestCall& c) {
+        for (int i = 0; i < kTlsSlots; ++i) {
+            if (!tlsUsed[i]) {
+                tlsUsed[i] = true;
+                tls[i] = 0;
+                return c.Return(static_cast<uint32_t>(i));
+            }
+        }
+        c.Return(kTlsOutOfIndexes);
+    });
+    Kernel("TlsFree", 1, [this](GuestCall& c) {
+        const uint32_t i = c.Arg(0);
+        if (i < kTlsSlots && tlsUsed[i]) tlsUsed[i] = false;
+        c.Return(i < kTlsSlots ? 1 : 0);
+    });
+    Kernel("TlsGetValue", 1, [this](GuestCall& c) {
+        const uint32_t i = c.Arg(0);
+        machine.SetLastError(i < kTlsSlots ? 0 : kErrorInvalidParameter);
+        c.Return(i < kTlsSlots ? tls[i] : 0);
+    });
+    Kernel("TlsSetValue", 2, [this](GuestCall& c) {
+        const uint32_t i = c.Arg(0);
+        if (i < kTlsSlots) tls[i] = c.Arg(1);
+        c.Return(i < kTlsSlots ? 1 : 0);
+    });
+
+    // --- modules: only the DLLs loaded here are known
+    auto moduleHandle = [this](GuestCall& c, const std::string& name, bool isNull) {
+        if (isNull) return c.Return(modules["(process)"]);
+        const auto it = modules.find(Lower(name));
+        if (it != modules.end()) return c.Return(it->second);
+        machine.SetLastError(kErrorModNotFound);
+        c.Return(0);
+    };
+    Kernel("GetModuleHandleA", 1, [moduleHandle](GuestCall& c) {
+        moduleHandle(c, c.Arg(0) ? Str(c.Arg(0)) : "", c.Arg(0) == 0);
+    });
+    Kernel("GetModuleHandleW", 1, [moduleHandle](GuestCall& c) {
+        std::string name;
+        for (const uint16_t* w = P<const uint16_t>(c.Arg(0)); w != nullptr && *w != 0; ++w)
+            name += static_cast<char>(*w < 128 ? *w : '?');
+        moduleHandle(c, name, c.Arg(0) == 0);
+    });
+    // Nothing else can be loaded; callers fall back as on a system without the library.
+    for (const char* name : {"LoadLibraryA", "LoadLibraryW"})
+        Kernel(name, 1, [this](GuestCall& c) {
+            machine.SetLastError(kErrorModNotFound);
+            c.Return(0);
+        });
+    Kernel("FreeLibrary", 1, [](GuestCall& c) { c.Return(1); });
+    Kernel("GetProcAddress", 2, [this](GuestCall& c) {
+        machine.SetLastError(kErrorProcNotFound);
+        c.Return(0);
+    });
+
+    // --- memory
+    Kernel("VirtualQuery", 3, [this](GuestCall& c) {
+        constexpr uint32_t kInfoBytes = 28;
+        const uint32_t address = c.Arg(0), info = c.Arg(1);
+        if (info == 0 || c.Arg(2) < kInfoBytes) return c.Return(0);
+        uint32_t fields[7] = {address & ~0xFFFu, 0, kPageNoAccess, 0x1000, kMemFree, kPageNoAccess, 0};
+        uc_mem_region region;
+        if (GuestRegion(machine.Engine(), address, region)) {
+            const uint32_t protection = WindowsProtection(region.perms);
+            fields[1] = static_cast<uint32_t>(region.begin);
+            fields[2] = protection;
+            fields[3] = static_cast<uint32_t>(region.end + 1) - fields[0];
+            fields[4] = kMemCommit;
+            fields[5] = protection;
+            fields[6] = kMemPrivate;
+        }
+        std::memcpy(P<void>(info), fields, kInfoBytes);
+        c.Return(kInfoBytes);
+    });
+    Kernel("VirtualProtect", 4, [this](GuestCall& c) {
+        const uint32_t address = c.Arg(0), size = c.Arg(1), protection = c.Arg(2), oldOut = c.Arg(3);
+        uc_mem_region region;
+        if (oldOut == 0 || !GuestRegion(machine.Engine(), address, region) ||
+            !GuestRegion(machine.Engine(), address + (size ? size - 1 : 0), region)) {
+            machine.SetLastError(kErrorInvalidParameter);
+            return c.Return(0);
+        }
+        GuestRegion(machine.Engine(), address, region);
+        uint32_t nativeOld = 0;
+        if (!os::VirtualProtect(P<void>(address), size, WithoutExecute(protection), &nativeOld) ||
+            !machine.Protect(address, size, Writable(protection), Executable(protection))) {
+            machine.SetLastError(kErrorInvalidParameter);
+            return c.Return(0);
+        }
+        Put32(oldOut, WindowsProtection(region.perms));
+        c.Return(1);
+    });
+
+    // --- files and profiles, through the os layer
+    Kernel("GetCurrentDirectoryA", 2, [](GuestCall& c) {
+        c.Return(os::GetCurrentDirectoryA(c.Arg(0), c.Arg(1) ? P<char>(c.Arg(1)) : nullptr));
+    });
+    Kernel("GetPrivateProfileStringA", 6, [](GuestCall& c) {
+        c.Return(os::GetPrivateProfileStringA(Str(c.Arg(0)), Str(c.Arg(1)), Str(c.Arg(2)), P<char>(c.Arg(3)),
+                                              c.Arg(4), Str(c.Arg(5))));
+    });
+    Kernel("GetPrivateProfileIntA", 4, [](GuestCall& c) {
+        c.Return(os::GetPrivateProfileIntA(Str(c.Arg(0)), Str(c.Arg(1)), static_cast<int32_t>(c.Arg(2)),
+                                           Str(c.Arg(3))));
+    });
+    Kernel("WritePrivateProfileStringA", 4, [](GuestCall& c) {
+        c.Return(os::WritePrivateProfileStringA(Str(c.Arg(0)), Str(c.Arg(1)), Str(c.Arg(2)), Str(c.Arg(3))) ? 1 : 0);
+    });
+    auto fillFindData = [](uint32_t data, const os::FindData& found) {
+        std::memset(P<void>(data), 0, kFindDataBytes);
+        Put32(data, kFileAttributeNormal);
+        std::memcpy(P<char>(data + kFindDataName), found.cFileName, os::kMaxPath);
+    };
+    Kernel("FindFirstFileA", 2, [this, fillFindData](GuestCall& c) {
+        os::FindData found{};
+        const os::FindHandle h = os::FindFirstFileA(Str(c.Arg(0)), &found);
+        if (h == os::kInvalidFindHandle) {
+            machine.SetLastError(kErrorFileNotFound);
+            return c.Return(kInvalidHandle);
+        }
+        fillFindData(c.Arg(1), found);
+        searches[nextHandle] = h;
+        c.Return(nextHandle++);
+    });
+    Kernel("FindNextFileA", 2, [this, fillFindData](GuestCall& c) {
+        const auto it = searches.find(c.Arg(0));
+        os::FindData found{};
+        if (it == searches.end() || !os::FindNextFileA(it->second, &found)) {
+            machine.SetLastError(kErrorNoMoreFiles);
+            return c.Return(0);
+        }
+        fillFindData(c.Arg(1), found);
+        c.Return(1);
+    });
+    Kernel("FindClose", 1, [this](GuestCall& c) {
+        const auto it = searches.find(c.Arg(0));
+        if (it == searches.end()) return c.Return(0);
+        os::FindClose(it->second);
+        searches.erase(it);
+        c.Return(1);
+    });
+
+    // --- text: single-byte code page, one UTF-16 unit per byte
+    Kernel("IsDBCSLeadByteEx", 2, [](GuestCall& c) { c.Return(0); });
+    Kernel("MultiByteToWideChar", 6, [](GuestCall& c) {
+        const auto* in = P<const uint8_t>(c.Arg(2));
+        const int32_t given = static_cast<int32_t>(c.Arg(3));
+        const uint32_t count = given < 0 ? static_cast<uint32_t>(std::strlen(P<const char>(c.Arg(2)))) + 1 : given;
+        const uint32_t room = c.Arg(5);
+        if (room == 0) return c.Return(count);
+        if (room < count) return c.Return(0);
+        auto* out = P<uint16_t>(c.Arg(4));
+        for (uint32_t i = 0; i < count; ++i) out[i] = in[i];
+        c.Return(count);
+    });
+    Kernel("WideCharToMultiByte", 8, [](GuestCall& c) {
+        const auto* in = P<const uint16_t>(c.Arg(2));
+        const int32_t given = static_cast<int32_t>(c.Arg(3));
+        uint32_t count = given >= 0 ? static_cast<uint32_t>(given) : 0;
+        if (given < 0) {
+            while (in[count] != 0) ++count;
+            ++count;
+        }
+        const uint32_t room = c.Arg(5);
+        if (room == 0) return c.Return(count);
+        if (room < count) return c.Return(0);
+        auto* out = P<uint8_t>(c.Arg(4));
+        bool replaced = false;
+        for (uint32_t i = 0; i < count; ++i) {
+            replaced |= in[i] > 0xFF;
+            out[i] = in[i] > 0xFF ? '?' : static_cast<uint8_t>(in[i]);
+        }
+        Put32(c.Arg(7), replaced ? 1 : 0);
+        c.Return(count);
+    });
+}
+
+void WindowsApi::State::AddUser32() {
+    Def("user32.dll", "GetKeyState", Convention::Stdcall, 1,
+        [](GuestCall& c) {
+            const int16_t state = os::GetKeyState(static_cast<int32_t>(c.Arg(0)));
+            c.Return(static_cast<uint32_t>(static_cast<int32_t>(state)));
+        });
+}
+
+void WindowsApi::State::AddCrtStartup() {
+    errnoAddress = machine.AllocStatic(4);
+    mbCurMax = machine.AllocStatic(4);
+    Put32(mbCurMax, 1);
+    Data("msvcrt.dll", "__mb_cur_max", mbCurMax);
+    iob = machine.AllocStatic(kFileBytes * kIobEntries);
+    for (uint32_t i = 0; i < kStdStreams; ++i) files[iob + i * kFileBytes] = i == 0 ? stdin : i == 1 ? stdout : stderr;
+    Data("msvcrt.dll", "_iob", iob);
+
+    // The "C" locale's lconv: decimal point, then empty strings and CHAR_MAX counts.
+    lconv = machine.AllocStatic(64);
+    const uint32_t dot = machine.AllocStatic(2), empty = machine.AllocStatic(1);
+    *P<char>(dot) = '.';
+    for (uint32_t i = 0; i < 10; ++i) Put32(lconv + 4 * i, i == 0 ? dot : empty);
+    std::memset(P<char>(lconv + 40), CHAR_MAX, 8);
+    localeName = machine.AllocStatic(2);
+    *P<char>(localeName) = 'C';
+    strerrorBuffer = machine.AllocStatic(128);
+
+    Crt("_errno", 0, [this](GuestCall& c) { c.Return(errnoAddress); });
+    Crt("_lock", 1, [](GuestCall&) {});
+    Crt("_unlock", 1, [](GuestCall&) {});
+    Crt("__setusermatherr", 1, [](GuestCall&) {});
+    Crt("localeconv", 0, [this](GuestCall& c) { c.Return(lconv); });
+    // Only the "C" locale exists.
+    Crt("setlocale", 2, [this](GuestCall& c) {
+        const char* asked = Str(c.Arg(1));
+        const bool known = asked == nullptr || *asked == 0 || std::strcmp(asked, "C") == 0;
+        c.Return(known ? localeName : 0);
+    });
+    Crt("_amsg_exit", 1, [](GuestCall& c) {
+        c.Fail("the C runtime gave up (_amsg_exit " + std::to_string(c.Arg(0)) + ")");
+    });
+    Crt("abort", 0, [](GuestCall& c) { c.Fail("the guest called abort()"); });
+    Crt("rand", 0, [this](GuestCall& c) {
+        randState = randState * kRandMultiplier + kRandIncrement;
+        c.Return(randState >> 16 & 0x7FFF);
+    });
+
+    // _initterm(begin, end) calls each non-null function pointer in turn: guest
+    // code, so that the constructors run on the emulated CPU.
+    const uint32_t initterm = machine.AddCode({
+        0x56,                    // push esi
+        0x57,                    // push edi
+        0x8B, 0x74, 0x24, 0x0C,  // mov esi, [esp+12]
+        0x8B, 0x7C, 0x24, 0x10,  // mov edi, [esp+16]
+        0x39, 0xFE,              // loop: cmp esi, edi
+        0x73, 0x0D,              // jae done
+        0x8B, 0x06,              // mov eax, [esi]
+        0x85, 0xC0,              // test eax, eax
+        0x74, 0x02,              // jz next
+        0xFF, 0xD0,              // call eax
+        0x83, 0xC6, 0x04,        // next: add esi, 4
+        0xEB, 0xEF,              // jmp loop
+        0x5F,                    // done: pop edi
+        0x5E,                    // pop esi
+        0xC3,                    // ret
+    });
+    Data("msvcrt.dll", "_initterm", initterm);
+}
+
+void WindowsApi::State::AddCrtMemory() {
+    Crt("malloc", 1, [this](GuestCall& c) { c.Return(machine.HeapAlloc(c.Arg(0))); });
+    Crt("calloc", 2, [this](GuestCall& c) {
+        const uint64_t bytes = uint64_t{c.Arg(0)} * c.Arg(1);
+        const uint32_t p = bytes > UINT32_MAX ? 0 : machine.HeapAlloc(static_cast<uint32_t>(bytes));
+        if (p != 0) std::memset(P<void>(p), 0, static_cast<size_t>(bytes));
+        c.Return(p);
+    });
+    Crt("free", 1, [this](GuestCall& c) { machine.HeapFree(c.Arg(0)); });
+    Crt("realloc", 2, [this](GuestCall& c) {
+        const uint32_t old = c.Arg(0), bytes = c.Arg(1);
+        if (old == 0) return c.Return(machine.HeapAlloc(bytes));
+        if (bytes == 0) {
+            machine.HeapFree(old);
+            return c.Return(0);
+        }
+        const uint32_t have = machine.HeapBlockSize(old);
+        if (have == 0) return c.Fail("realloc of a block the heap never gave out");
+        if (bytes <= have) return c.Return(old);
+        const uint32_t p = machine.HeapAlloc(bytes);
+        if (p == 0) return c.Return(0);
+        std::memcpy(P<void>(p), P<void>(old), have);
+        machine.HeapFree(old);
+        c.Return(p);
+    });
+    Crt("memcpy", 3, [](GuestCall& c) {
+        if (c.Arg(2) != 0) std::memcpy(P<void>(c.Arg(0)), P<void>(c.Arg(1)), c.Arg(2));
+        c.Return(c.Arg(0));
+    });
+    Crt("memmove", 3, [](GuestCall& c) {
+        if (c.Arg(2) != 0) std::memmove(P<void>(c.Arg(0)), P<void>(c.Arg(1)), c.Arg(2));
+        c.Return(c.Arg(0));
+    });
+    Crt("memset", 3, [](GuestCall& c) {
+        if (c.Arg(2) != 0) std::memset(P<void>(c.Arg(0)), static_cast<int>(c.Arg(1)), c.Arg(2));
+        c.Return(c.Arg(0));
+    });
+    Crt("memcmp", 3, [](GuestCall& c) {
+        const int order = c.Arg(2) == 0 ? 0 : std::memcmp(P<void>(c.Arg(0)), P<void>(c.Arg(1)), c.Arg(2));
+        c.Return(static_cast<uint32_t>(order));
+    });
+    Crt("memchr", 3, [](GuestCall& c) {
+        c.Return(c.Arg(2) == 0 ? 0 : Addr(std::memchr(P<void>(c.Arg(0)), static_cast<int>(c.Arg(1)), c.Arg(2))));
+    });
+}
+
+void WindowsApi::State::AddCrtStrings() {
+    Crt("strlen", 1, [](GuestCall& c) { c.Return(static_cast<uint32_t>(std::strlen(Str(c.Arg(0))))); });
+    Crt("wcslen", 1, [](GuestCall& c) {
+        uint32_t n = 0;
+        for (const uint16_t* w = P<const uint16_t>(c.Arg(0)); w[n] != 0;) ++n;
+        c.Return(n);
+    });
+    Crt("strcmp", 2, [](GuestCall& c) { c.Return(static_cast<uint32_t>(std::strcmp(Str(c.Arg(0)), Str(c.Arg(1))))); });
+    Crt("strncmp", 3, [](GuestCall& c) {
+        c.Return(static_cast<uint32_t>(std::strncmp(Str(c.Arg(0)), Str(c.Arg(1)), c.Arg(2))));
+    });
+    Crt("strcpy", 2, [](GuestCall& c) {
+        std::strcpy(P<char>(c.Arg(0)), Str(c.Arg(1)));
+        c.Return(c.Arg(0));
+    });
+    Crt("strncat", 3, [](GuestCall& c) {
+        std::strncat(P<char>(c.Arg(0)), Str(c.Arg(1)), c.Arg(2));
+        c.Return(c.Arg(0));
+    });
+    Crt("strchr", 2, [](GuestCall& c) { c.Return(Addr(std::strchr(Str(c.Arg(0)), static_cast<int>(c.Arg(1))))); });
+    Crt("strerror", 1, [this](GuestCall& c) {
+        std::snprintf(P<char>(strerrorBuffer), 128, "%s", std::strerror(static_cast<int>(c.Arg(0))));
+        c.Return(strerrorBuffer);
+    });
+    Crt("atoi", 1, [](GuestCall& c) { c.Return(static_cast<uint32_t>(std::atoi(Str(c.Arg(0))))); });
+    Crt("atof", 1, [](GuestCall& c) { c.ReturnDouble(std::atof(Str(c.Arg(0)))); });
+    // long is 32 bits on Windows: out-of-range values saturate there, with ERANGE.
+    Crt("strtol", 3, [this](GuestCall& c) {
+        char* end = nullptr;
+        errno = 0;
+        long value = std::strtol(Str(c.Arg(0)), &end, static_cast<int>(c.Arg(2)));
+        if (value > INT32_MAX || value < INT32_MIN) {
+            value = value > 0 ? INT32_MAX : INT32_MIN;
+            errno = ERANGE;
+        }
+        if (errno != 0) SetErrno(errno);
+        Put32(c.Arg(1), Addr(end));
+        c.Return(static_cast<uint32_t>(static_cast<int32_t>(value)));
+    });
+    Crt("strtoul", 3, [this](GuestCall& c) {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long value = std::strtoul(Str(c.Arg(0)), &end, static_cast<int>(c.Arg(2)));
+        const bool negated = std::strchr(Str(c.Arg(0)), '-') != nullptr && value != 0;
+        if (negated ? value < 0xFFFFFFFF00000000ul : value > UINT32_MAX) {
+            value = UINT32_MAX;
+            errno = ERANGE;
+        }
+        if (errno != 0) SetErrno(errno);
+        Put32(c.Arg(1), Addr(end));
+        c.Return(static_cast<uint32_t>(value));
+    });
+    // Character classes of the "C" locale; anything outside EOF..255 is in none.
+    auto classify = [this](const char* name, int (*test)(int)) {
+        Crt(name, 1, [test](GuestCall& c) {
+            const int32_t ch = static_cast<int32_t>(c.Arg(0));
+            c.Return(ch >= -1 && ch <= 255 ? (test(ch) ? 1 : 0) : 0);
+        });
+    };
+    classify("islower", [](int ch) { return std::islower(ch); });
+    classify("isupper", [](int ch) { return std::isupper(ch); });
+    classify("isspace", [](int ch) { return std::isspace(ch); });
+    classify("isxdigit", [](int ch) { return std::isxdigit(ch); });
+    Crt("tolower", 1, [](GuestCall& c) {
+        const int32_t ch = static_cast<int32_t>(c.Arg(0));
+        c.Return(static_cast<uint32_t>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch));
+    });
+}
+
+void WindowsApi::State::AddCrtFiles() {
+    Crt("_access", 2, [](GuestCall& c) {
+        c.Return(static_cast<uint32_t>(os::_access(Str(c.Arg(0)), static_cast<int>(c.Arg(1)))));
+    });
+    Crt("fopen", 2, [this](GuestCall& c) {
+        errno = 0;
+        std::FILE* f = os::OpenFile(Str(c.Arg(0)), Str(c.Arg(1)));
+        if (f == nullptr) {
+            SetErrno(errno);
+            return c.Return(0);
+        }
+        const uint32_t guest = NewFile(f);
+        if (guest == 0) std::fclose(f);
+        c.Return(guest);
+    });
+    Crt("fclose", 1, [this](GuestCall& c) {
+        const uint32_t guest = c.Arg(0);
+        std::FILE* f = File(guest);
+        if (f == nullptr) return c.Return(static_cast<uint32_t>(EOF));
+        const bool standard = guest >= iob && guest < iob + kIobEntries * kFileBytes;
+        const int result = standard ? 0 : std::fclose(f);
+        if (!standard) {
+            files.erase(guest);
+            freeFiles.push_back(guest);
+        }
+        c.Return(static_cast<uint32_t>(result));
+    });
+    // The calls below on a FILE the guest never got from us fail as on a closed stream.
+    auto withFile = [this](const char* name, int args, int fileArg, uint32_t failed,
+                           std::function<uint32_t(GuestCall&, std::FILE*)> body) {
+        Crt(name, args, [this, fileArg, failed, body](GuestCall& c) {
+            std::FILE* f = File(c.Arg(fileArg));
+            c.Return(f == nullptr ? failed : body(c, f));
+        });
+    };
+    const uint32_t eof = static_cast<uint32_t>(EOF);
+    withFile("fread", 4, 3, 0, [](GuestCall& c, std::FILE* f) {
+        return static_cast<uint32_t>(std::fread(P<void>(c.Arg(0)), c.Arg(1), c.Arg(2), f));
+    });
+    withFile("fwrite", 4, 3, 0, [](GuestCall& c, std::FILE* f) {
+        return static_cast<uint32_t>(std::fwrite(P<void>(c.Arg(0)), c.Arg(1), c.Arg(2), f));
+    });
+    withFile("fgets", 3, 2, 0, [](GuestCall& c, std::FILE* f) {
+        return std::fgets(P<char>(c.Arg(0)), static_cast<int>(c.Arg(1)), f) == nullptr ? 0u : c.Arg(0);
+    });
+    withFile("getc", 1, 0, eof, [](GuestCall&, std::FILE* f) { return static_cast<uint32_t>(std::getc(f)); });
+    withFile("ungetc", 2, 1, eof, [](GuestCall& c, std::FILE* f) {
+        return static_cast<uint32_t>(std::ungetc(static_cast<int>(c.Arg(0)), f));
+    });
+    withFile("fputc", 2, 1, eof, [](GuestCall& c, std::FILE* f) {
+        return static_cast<uint32_t>(std::fputc(static_cast<int>(c.Arg(0)), f));
+    });
+    withFile("fputs", 2, 1, eof, [](GuestCall& c, std::FILE* f) {
+        return static_cast<uint32_t>(std::fputs(Str(c.Arg(0)), f));
+    });
+    withFile("fseek", 3, 0, static_cast<uint32_t>(-1), [](GuestCall& c, std::FILE* f) {
+        return static_cast<uint32_t>(std::fseek(f, static_cast<int32_t>(c.Arg(1)), static_cast<int>(c.Arg(2))));
+    });
+    withFile("ftell", 1, 0, static_cast<uint32_t>(-1), [](GuestCall&, std::FILE* f) {
+        const long at = std::ftell(f);
+        return static_cast<uint32_t>(at > INT32_MAX ? -1 : at);
+    });
+    withFile("vfprintf", 3, 0, static_cast<uint32_t>(-1), [](GuestCall& c, std::FILE* f) {
+        const std::string text = FormatGuest(Str(c.Arg(1)), c.Arg(2));
+        return std::fwrite(text.data(), 1, text.size(), f) == text.size() ? static_cast<uint32_t>(text.size())
+                                                                           : static_cast<uint32_t>(-1);
+    });
+    // Descriptors: the guest opens none, so only the standard ones mean anything.
+    Crt("_read", 3, [](GuestCall& c) {
+        c.Return(static_cast<uint32_t>(c.Arg(0) == 0 ? read(0, P<void>(c.Arg(1)), c.Arg(2)) : -1));
+    });
+    Crt("_close", 1, [](GuestCall& c) { c.Return(static_cast<uint32_t>(-1)); });
+}
+
+WindowsApi::WindowsApi(Machine& machine) : state_(std::make_unique<State>(machine)) {
+    state_->AddKernel32();
+    state_->AddUser32();
+    state_->AddCrtStartup();
+    state_->AddCrtMemory();
+    state_->AddCrtStrings();
+    state_->AddCrtFiles();
+    // The process's own module: the host's image, where a game's executable lies.
+    state_->modules["(process)"] = 0x400000;
+}
+
+WindowsApi::~WindowsApi() = default;
+
+const ImportDef* WindowsApi::Find(const std::string& dll, const std::string& name) const {
+    const auto it = state_->defs.find(Lower(dll) + "!" + name);
+    return it == state_->defs.end() ? nullptr : &it->second;
+}
+
+void WindowsApi::AddModule(const std::string& name, uint32_t base) { state_->modules[Lower(name)] = base; }
+
+// --- vfprintf -------------------------------------------------------------------
+
+std::string FormatGuest(const char* format, uint32_t args) {
+    std::string out;
+    if (format == nullptr) return out;
+    auto next32 = [&args] {
+        uint32_t v;
+        std::memcpy(&v, P<void>(args), 4);
+        args += 4;
+        return v;
+    };
+    auto next64 = [&args] {
+        uint64_t v;
+        std::memcpy(&v, P<void>(args), 8);
+        args += 8;
+        return v;
+    };
+    for (const char* p = format; *p != 0; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        // The spec, rebuilt without its length for the native snprintf.
+        std::string spec = "%";
+        ++p;
+        while (*p != 0 && std::strchr("-+ #0", *p) != nullptr) spec += *p++;
+        auto number = [&] {
+            if (*p == '*') {
+                spec += std::to_string(static_cast<int32_t>(next32()));
+                ++p;
+            }
+            while (std::isdigit(static_cast<unsigned char>(*p))) spec += *p++;
+        };
+        number();
+        if (*p == '.') {
+            spec += *p++;
+            number();
+        }
+        bool wide = false;  // a 64-bit integer argument
+        for (;;) {
+            if (*p == 'h' || *p == 'l' || *p == 'L' || *p == 'j' || *p == 'z' || *p == 't') {
+                if (*p == 'l' && p[1] == 'l') {
+                    wide = true;
+                    ++p;
+                } else if (*p == 'j') {
+                    wide = true;
+                }
+                ++p;
+            } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+                wide = true;
+                p += 3;
+            } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
+                p += 3;
+            } else {
+                break;
+            }
+        }
+        const char conversion = *p;
+        if (conversion == 0) break;
+        char piece[512];
+        piece[0] = 0;
+        switch (conversion) {
+            case '%': out += '%'; continue;
+            case 'd':
+            case 'i':
+                if (wide) std::snprintf(piece, sizeof piece, (spec + "lld").c_str(), static_cast<long long>(next64()));
+                else std::snprintf(piece, sizeof piece, (spec + "d").c_str(), static_cast<int32_t>(next32()));
+                break;
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+                if (wide) std::snprintf(piece, sizeof piece, (spec + "ll" + conversion).c_str(),
+                                        static_cast<unsigned long long>(next64()));
+                else std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), next32());
+                break;
+            case 'c': std::snprintf(piece, sizeof piece, (spec + "c").c_str(), static_cast<int>(next32())); break;
+            case 'p': std::snprintf(piece, sizeof piece, "%08X", next32()); break;
+            case 's': {
+                const char* s = Str(next32());
+                const std::string text = std::string(spec + "s");
+                const int n = std::snprintf(nullptr, 0, text.c_str(), s ? s : "(null)");
+                std::string long_(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
+                std::snprintf(long_.data(), long_.size(), text.c_str(), s ? s : "(null)");
+                long_.pop_back();
+                out += long_;
+                continue;
+            }
+            case 'n': Put32(next32(), static_cast<uint32_t>(out.size())); continue;
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A': {
+                const uint64_t bits = next64();
+                double value;
+                std::memcpy(&value, &bits, 8);
+                std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), value);
+                break;
+            }
+            default: out += spec + conversion; continue;  // as msvcrt: printed as it stands
+        }
+        out += piece;
+    }
+    return out;
+}
+
+}  // namespace gamehost

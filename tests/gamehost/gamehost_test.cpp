@@ -1,0 +1,250 @@
+// The game preset's test DLL on the emulated CPU, in a fresh simulated host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <fstream>
+#include <iterator>
+
+#include "hostsim/gamehost/gamehost.h"
+#include "hostsim/hostsim.h"
+
+using namespace gamehost;
+
+namespace {
+
+template <class T>
+T* At(uint32_t address) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(address));
+}
+uint32_t Bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+class GuestDll : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hostsim::NewHost();
+        std::string error;
+        process_ = GuestProcess::Create(error);
+        ASSERT_TRUE(process_) << error;
+        ASSERT_TRUE(process_->Load(PX_GUEST_DLL, error)) << error;
+        image_ = &process_->Images().back();
+        ASSERT_TRUE(process_->Attach(*image_, error)) << error;
+    }
+
+    uint32_t Export(const char* name) const {
+        const uint32_t address = FindExport(*image_, name);
+        EXPECT_NE(address, 0u) << name;
+        return address;
+    }
+    // Calls an export; EAX.
+    uint32_t Call(const char* name, std::vector<uint32_t> args = {}, Convention c = Convention::Cdecl) {
+        uint32_t eax = 0;
+        EXPECT_TRUE(process_->Cpu().Call(Export(name), args, c, &eax)) << process_->Cpu().Failure();
+        return eax;
+    }
+    // Calls an export returning float or double.
+    double CallX87(const char* name, std::vector<uint32_t> args) {
+        double st0 = 0;
+        EXPECT_TRUE(process_->Cpu().Call(Export(name), args, Convention::Cdecl, nullptr, &st0))
+            << process_->Cpu().Failure();
+        return st0;
+    }
+    // Calls an export that must fail; the failure.
+    std::string Fails(const char* name, std::vector<uint32_t> args = {}) {
+        EXPECT_FALSE(process_->Cpu().Call(Export(name), args, Convention::Cdecl)) << name;
+        return process_->Cpu().Failure();
+    }
+
+    std::unique_ptr<GuestProcess> process_;
+    const PeImage* image_ = nullptr;
+};
+
+}  // namespace
+
+// Relocated, imports bound, the C runtime's constructors and DllMain run once
+// with process attach; its frame hook runs in the host's frames.
+TEST_F(GuestDll, LoadsRelocatesAndAttaches) {
+    EXPECT_EQ(Call("GuestAttachReason"), 1u);
+    EXPECT_EQ(Call("GuestConstructed"), 42u);
+    EXPECT_EQ(Call("GuestReadThroughPointer"), 7u);
+    EXPECT_EQ(Call("GuestHeapText"), 10u);
+    for (const PeExport& e : image_->exports) {
+        EXPECT_GE(e.address, image_->base) << e.name;
+        EXPECT_LT(e.address, image_->base + image_->size) << e.name;
+    }
+    EXPECT_EQ(process_->Unserved(), std::vector<std::string>{"KERNEL32.dll!GetTickCount"});
+
+    hostsim::Frame(16);
+    hostsim::Frame(16);
+    EXPECT_EQ(Call("GuestFrames"), 2u);
+    hostsim::SetKey('Q', true);
+    EXPECT_EQ(Call("GuestKeyDown", {'Q'}), 1u);
+    EXPECT_EQ(Call("GuestKeyDown", {'W'}), 0u);
+}
+
+// The emulator calling guest code in each convention: argument order, who
+// pops, ECX, and results in EAX and on the x87 stack.
+TEST_F(GuestDll, CallsGuestCodeInEachConvention) {
+    EXPECT_EQ(static_cast<int32_t>(Call("GuestSubtractCdecl", {10, 3})), 7);
+    EXPECT_EQ(static_cast<int32_t>(Call("GuestSubtractStdcall@8", {10, 3}, Convention::Stdcall)), 7);
+    const uint32_t counter = process_->Cpu().AllocStatic(4);
+    *At<int32_t>(counter) = 100;
+    EXPECT_EQ(Call("_ZN12GuestCounter3AddEii", {counter, 5, 3}, Convention::Thiscall), 115u);
+    EXPECT_EQ(*At<int32_t>(counter), 115);
+    EXPECT_EQ(CallX87("GuestHalf", {Bits(3.0f)}), 1.5);
+    // atof's double comes back from the native side on the x87 stack too.
+    const char text[] = "2.25";
+    const uint32_t copy = process_->Cpu().AllocStatic(sizeof text);
+    std::memcpy(At<char>(copy), text, sizeof text);
+    EXPECT_EQ(CallX87("GuestParse", {copy}), 2.25);
+}
+
+// The C runtime as msvcrt has it: rand's generator and range, a 32-bit long.
+TEST_F(GuestDll, CrtFunctionsBehaveAsTheWindowsRuntime) {
+    // msvcrt's rand() from its unseeded state.
+    EXPECT_EQ(Call("GuestRand"), 41u);
+    EXPECT_EQ(Call("GuestRand"), 18467u);
+    EXPECT_EQ(Call("GuestRand"), 6334u);
+
+    struct Case {
+        const char* text;
+        int32_t value;
+        int used;
+        int error;
+    };
+    const Case cases[] = {
+        {"-1234x", -1234, 5, 0},
+        {"2147483648", INT32_MAX, 10, ERANGE},
+        {"-9999999999", INT32_MIN, 11, ERANGE},
+        {"z", 0, 0, 0},
+    };
+    Machine& cpu = process_->Cpu();
+    const uint32_t text = cpu.AllocStatic(32), used = cpu.AllocStatic(4), error = cpu.AllocStatic(4);
+    for (const Case& c : cases) {
+        std::strcpy(At<char>(text), c.text);
+        EXPECT_EQ(static_cast<int32_t>(Call("GuestParseLong", {text, used, error})), c.value) << c.text;
+        EXPECT_EQ(*At<int32_t>(used), c.used) << c.text;
+        EXPECT_EQ(*At<int32_t>(error), c.error) << c.text;
+    }
+}
+
+// vfprintf's formatting from a guest argument list: 32-bit slots, doubles
+// and 64-bit integers in two, strings by guest address.
+TEST_F(GuestDll, FormatsFromTheGuestArgumentList) {
+    Machine& cpu = process_->Cpu();
+    const uint32_t name = cpu.AllocStatic(8);
+    std::strcpy(At<char>(name), "cam");
+    const uint32_t args = cpu.AllocStatic(64);
+    uint32_t* slot = At<uint32_t>(args);
+    slot[0] = static_cast<uint32_t>(-5);
+    slot[1] = name;
+    const double half = 2.5;
+    std::memcpy(&slot[2], &half, 8);
+    const uint64_t big = 1ull << 40;
+    std::memcpy(&slot[4], &big, 8);
+    slot[6] = 0xBEEF;
+    slot[7] = 6;  // a * width
+    slot[8] = 42;
+    EXPECT_EQ(FormatGuest("%d [%s] %5.2f %I64u %X|%*d|%%", args), "-5 [cam]  2.50 1099511627776 BEEF|    42|%");
+}
+
+// Guest code calling native functions in each convention: a stdcall that pops
+// its arguments and a thiscall with the object in ECX and a float result.
+TEST_F(GuestDll, GuestCallsNativeFunctionsInEachConvention) {
+    Machine& cpu = process_->Cpu();
+    const uint32_t stdcallFn = cpu.AddStub("subtract", Convention::Stdcall, 2, [](GuestCall& c) {
+        c.Return(c.Arg(0) - c.Arg(1));
+    });
+    EXPECT_EQ(static_cast<int32_t>(Call("GuestCallStdcall", {stdcallFn, 9, 4})), 50);
+
+    const uint32_t object = cpu.AllocStatic(4);
+    *At<float>(object) = 0.5f;
+    const uint32_t thiscallFn = cpu.AddStub("scale", Convention::Thiscall, 2, [](GuestCall& c) {
+        c.ReturnFloat(*At<float>(c.Ecx()) + c.FloatArg(0) * static_cast<float>(static_cast<int32_t>(c.Arg(1))));
+    });
+    EXPECT_EQ(CallX87("GuestCallThiscall", {thiscallFn, object, Bits(2.5f), 4}), 10.5);
+    // A convention mismatch leaves the stack off, which the call notices.
+    EXPECT_FALSE(cpu.Call(Export("GuestSubtractCdecl"), {1, 2}, Convention::Stdcall));
+    EXPECT_NE(cpu.Failure().find("stack pointer off after return"), std::string::npos) << cpu.Failure();
+}
+
+// The host's operations at their fixed addresses, as the game build calls them.
+TEST_F(GuestDll, HostOperationsRunAtTheirFixedAddresses) {
+    const HostTable& host = *HostSimTable();
+    EXPECT_FLOAT_EQ(static_cast<float>(CallX87("GuestAngle", {Bits(-1.0f), Bits(1.0f)})), host.HostAngleFromXY(-1, 1));
+    const uint32_t m = process_->Cpu().AllocStatic(sizeof(Matrix));
+    Call("GuestRotate", {m, Bits(0.25f), Bits(-0.5f), Bits(1.0f)});
+    const Matrix expected = hostsim::RotationMatrix(0.25f, -0.5f, 1.0f);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(At<Matrix>(m)->At(r, c), expected.At(r, c)) << r << "," << c;
+}
+
+// Each failure stops the emulation with what a developer needs to find it.
+TEST_F(GuestDll, UnimplementedImportNamesItself) {
+    const std::string failure = Fails("GuestTicks");
+    EXPECT_NE(failure.find("unimplemented import KERNEL32.dll!GetTickCount called"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("GuestTest.dll!GuestTicks"), std::string::npos) << failure;
+    // Nothing runs after a failure.
+    EXPECT_FALSE(process_->Cpu().Call(Export("GuestFrames"), {}, Convention::Cdecl));
+}
+
+TEST_F(GuestDll, FaultNamesEipSymbolAddressAndLastHostCall) {
+    Call("GuestHeapText");  // leaves "free" as the last native call
+    const std::string failure = Fails("GuestStoreTo", {16});
+    EXPECT_NE(failure.find("write to unmapped memory at EIP 0x"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("(GuestTest.dll!GuestStoreTo+0x"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("address 0x00000010"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("last host call: msvcrt.dll!free"), std::string::npos) << failure;
+}
+
+TEST_F(GuestDll, InvalidInstructionIsAFault) {
+    const std::string failure = Fails("GuestInvalidInstruction");
+    EXPECT_NE(failure.find("invalid instruction at EIP 0x"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("GuestTest.dll!GuestInvalidInstruction"), std::string::npos) << failure;
+}
+
+TEST_F(GuestDll, X87ValueLeftBehindIsAFault) {
+    const std::string failure = Fails("GuestLeaveX87");
+    EXPECT_NE(failure.find("x87 stack not empty after return"), std::string::npos) << failure;
+}
+
+// Damaged files are refused with a reason, never mapped half-way.
+TEST(PeImageLoad, RefusesDamagedFiles) {
+    std::ifstream in(PX_GUEST_DLL, std::ios::binary);
+    const std::vector<char> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 1024u);
+    uint32_t pe = 0;
+    std::memcpy(&pe, &good[0x3C], 4);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<char>&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", [](std::vector<char>& f) { f.resize(40); }, "not a Windows executable"},
+        {"64-bit machine", [pe](std::vector<char>& f) { f[pe + 4] = 0x64, f[pe + 5] = static_cast<char>(0x86); },
+         "not a 32-bit x86 image"},
+        {"not a DLL", [pe](std::vector<char>& f) { f[pe + 4 + 19] &= ~0x20; }, "not a DLL"},
+        {"section past the end", [pe](std::vector<char>& f) {
+             const uint32_t optionalSize = static_cast<uint8_t>(f[pe + 20]) | static_cast<uint8_t>(f[pe + 21]) << 8;
+             const uint32_t table = pe + 24 + optionalSize;
+             const uint32_t huge = 0x7FFFFFF0;
+             std::memcpy(&f[table + 20], &huge, 4);
+         }, "lies outside the image"},
+    };
+    const std::string path = ::testing::TempDir() + "/damaged.dll";
+    for (const Case& c : cases) {
+        std::vector<char> bytes = good;
+        c.damage(bytes);
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        PeImage image;
+        std::string error;
+        EXPECT_FALSE(LoadPeImage(path, image, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}

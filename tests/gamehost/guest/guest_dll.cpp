@@ -1,0 +1,105 @@
+// A small DLL of our own for the emulator's tests, built by the game preset:
+// relocated data, a constructor run by the C runtime, DllMain, imports from
+// each Windows DLL and the hook library, and exports in each calling
+// convention, with float and double results.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/host_table.h"
+#include "core/hook_library.h"
+
+#define GUEST_API extern "C" __declspec(dllexport)
+
+namespace {
+
+int gAttachReason = 0;
+int gConstructed = 0;
+int gFrames = 0;
+int gValue = 7;
+// Holds an absolute address: right only once the image is relocated.
+int* volatile gValuePointer = &gValue;
+
+struct Constructed {
+    Constructed() { gConstructed = 42; }
+};
+Constructed gConstructedObject;
+
+void OnFrame() { ++gFrames; }
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        gAttachReason = static_cast<int>(reason);
+        AddHook(1, OnFrame);
+    }
+    return TRUE;
+}
+
+GUEST_API int GuestAttachReason() { return gAttachReason; }
+GUEST_API int GuestConstructed() { return gConstructed; }
+GUEST_API int GuestFrames() { return gFrames; }
+GUEST_API int GuestReadThroughPointer() { return *gValuePointer; }
+
+// Argument order shows in a difference.
+GUEST_API int GuestSubtractCdecl(int a, int b) { return a - b; }
+GUEST_API int __stdcall GuestSubtractStdcall(int a, int b) { return a - b; }
+
+class __declspec(dllexport) GuestCounter {
+public:
+    int total;
+    int Add(int n, int times);  // a member function: thiscall
+};
+int GuestCounter::Add(int n, int times) {
+    total += n * times;
+    return total;
+}
+
+GUEST_API float GuestHalf(float x) { return x * 0.5f; }
+GUEST_API double GuestParse(const char* text) { return std::atof(text); }
+
+// Calls of native functions whose addresses the test passes in. GCC notes,
+// pedantically, that thiscall is meant for methods.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+using ThiscallFn = float(__thiscall*)(void* self, float a, int b);
+#pragma GCC diagnostic pop
+GUEST_API float GuestCallThiscall(void* fn, void* self, float a, int b) {
+    return reinterpret_cast<ThiscallFn>(fn)(self, a, b);
+}
+using StdcallFn = int(__stdcall*)(int a, int b);
+GUEST_API int GuestCallStdcall(void* fn, int a, int b) { return reinterpret_cast<StdcallFn>(fn)(a, b) * 10; }
+
+// The host's operations at their fixed addresses.
+GUEST_API float GuestAngle(float x, float y) { return Host().HostAngleFromXY(x, y); }
+GUEST_API void GuestRotate(Matrix* m, float x, float y, float z) { Host().HostMatrixSetRotation(m, x, y, z); }
+
+// The C runtime's heap and strings, the key state.
+GUEST_API int GuestHeapText() {
+    char* volatile p = static_cast<char*>(std::malloc(64));
+    std::strcpy(p, "guest heap");
+    const int n = static_cast<int>(std::strlen(p));
+    std::free(p);
+    return n;
+}
+GUEST_API int GuestRand() { return std::rand(); }
+// strtol's value; the characters it read and errno through the pointers.
+GUEST_API long GuestParseLong(const char* text, int* used, int* error) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    *used = static_cast<int>(end - text);
+    *error = errno;
+    return value;
+}
+GUEST_API int GuestKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// Failures: an import nobody serves, a store to unmapped memory, an invalid
+// instruction, an x87 value left behind.
+GUEST_API unsigned GuestTicks() { return GetTickCount() + 1; }
+GUEST_API void GuestStoreTo(int* address) { *reinterpret_cast<volatile int*>(address) = 1; }
+GUEST_API void GuestInvalidInstruction() { __builtin_trap(); }
+GUEST_API void GuestLeaveX87() { __asm__ volatile("fld1"); }

@@ -1,0 +1,136 @@
+// The same run, two builds: the headless demonstration through the Linux
+// plug-in and through the game build's DLLs on the emulated CPU, compared
+// frame by frame, with the settings files they leave and their screenshots.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "golden.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Camera pose and field of view may differ by this much between the two
+// compilers' floating-point code.
+constexpr double kPoseTolerance = 1e-4;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a program with its output in files of `dir`; its exit code.
+int RunProgram(const std::vector<std::string>& args, const fs::path& dir) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0) _exit(126);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::vector<std::vector<std::string>> ReadTrace(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+class TwoBuilds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "pelorix-two-builds-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!HasFailure()) fs::remove_all(dir_, ignored);  // kept for a look when something differs
+    }
+
+    // The demonstration in a fresh copy of the game directory.
+    void RunDemo(const std::string& build, const std::vector<std::string>& extra) {
+        const fs::path root = dir_ / build;
+        fs::create_directories(root);
+        fs::copy(PX_GAME_TREE, root / "game", fs::copy_options::recursive);
+        std::vector<std::string> args = {PX_SANDBOX, "--demo", "--game-dir", (root / "game").string(), "--out",
+                                         (root / "out").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const int code = RunProgram(args, root);
+        ASSERT_EQ(code, 0) << build << ": " << ReadText(root / "stderr.txt");
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(TwoBuilds, DemonstrationAgreesFrameByFrame) {
+    RunDemo("linux", {});
+    RunDemo("game", {"--game-build", PX_GAME_BUILD_DIR});
+    if (HasFatalFailure()) return;
+    const fs::path linuxRun = dir_ / "linux", gameRun = dir_ / "game";
+
+    const auto expected = ReadTrace(linuxRun / "out" / "trace.csv"), actual = ReadTrace(gameRun / "out" / "trace.csv");
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_EQ(actual.size(), expected.size());
+    ASSERT_EQ(actual[0], expected[0]);  // the header
+    const std::vector<std::string>& header = expected[0];
+    int differing = 0;
+    for (size_t row = 1; row < expected.size() && differing < 10; ++row) {
+        ASSERT_EQ(actual[row].size(), header.size()) << "frame " << row;
+        for (size_t col = 0; col < header.size(); ++col) {
+            const std::string& name = header[col];
+            const bool pose = name == "x" || name == "y" || name == "z" || name.rfind("dir_", 0) == 0 || name == "fov";
+            const bool same = pose ? std::fabs(std::stod(actual[row][col]) - std::stod(expected[row][col])) <=
+                                         kPoseTolerance
+                                   : actual[row][col] == expected[row][col];
+            if (!same) ++differing;
+            EXPECT_TRUE(same) << "frame " << row << ", " << name << ": Linux build " << expected[row][col]
+                              << ", game build " << actual[row][col];
+        }
+    }
+
+    const fs::path settings = fs::path("game") / "CLEO" / "Pelorix.cfg";
+    ASSERT_TRUE(fs::exists(linuxRun / settings));
+    EXPECT_EQ(ReadText(gameRun / settings), ReadText(linuxRun / settings));
+
+    int screenshots = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(linuxRun / "out")) {
+        if (e.path().extension() != ".png") continue;
+        ++screenshots;
+        hostsim::Picture a, b;
+        ASSERT_TRUE(hostsim::LoadPng(e.path().string(), a));
+        ASSERT_TRUE(hostsim::LoadPng((gameRun / "out" / e.path().filename()).string(), b)) << e.path().filename();
+        EXPECT_TRUE(PicturesMatch(a, b, "two_builds_" + e.path().stem().string())) << e.path().filename();
+    }
+    EXPECT_GE(screenshots, 10);
+}
