@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     CLI::App app{
         "px-gamehost: the game build's Pelorix.asi and Brisel.fp on an emulated 32-bit CPU in the simulated host",
         "px-gamehost"};
-    std::string build, gameDirectory = ".";
+    std::string build, gameDirectory = PX_GAME_TREE;
     int frames = 60;
     app.add_option("DIR", build, "where Pelorix.asi and Brisel.fp are (a game directory or build/game)")->required();
     app.add_option("--game-dir", gameDirectory, "game directory; becomes the current directory")->capture_default_str();
