@@ -34,14 +34,9 @@ static_assert(sizeof(DrawStates) == offsetof(DrawCommand, reserved));
 // states every caller in both deliverables queues.
 inline constexpr DrawStates kQuadStates{2, 5, 4, 1, 5, 6};
 
-// Appends a command with these states and texture to the queue at root and
-// returns its vertices for the caller to fill, or null when the queue is full
-// and the command is lost.
-inline DrawVertex* AddCommandInPlace(DrawQueueRoot& root, const DrawStates& states, HostAddr texture) {
-    const int32_t count = root.count;
-    if (count >= kDrawQueueCapacity) return nullptr;
-    DrawCommand& cmd = root.commands.As<DrawCommand>()[count];
-    // Field by field: bytes 6 and 7 belong to the renderer.
+// Writes a command's states and texture, field by field: bytes 6 and 7
+// belong to the renderer.
+inline void WriteCommandHeader(DrawCommand& cmd, const DrawStates& states, HostAddr texture) {
     cmd.textureFilter = states.textureFilter;
     cmd.primitiveType = states.primitiveType;
     cmd.vertexCount = states.vertexCount;
@@ -49,6 +44,16 @@ inline DrawVertex* AddCommandInPlace(DrawQueueRoot& root, const DrawStates& stat
     cmd.srcBlend = states.srcBlend;
     cmd.destBlend = states.destBlend;
     cmd.texture = texture;
+}
+
+// Appends a command with these states and texture to the queue at root and
+// returns its vertices for the caller to fill, or null when the queue is full
+// and the command is lost.
+inline DrawVertex* AddCommandInPlace(DrawQueueRoot& root, const DrawStates& states, HostAddr texture) {
+    const int32_t count = root.count;
+    if (count >= kDrawQueueCapacity) return nullptr;
+    DrawCommand& cmd = root.commands.As<DrawCommand>()[count];
+    WriteCommandHeader(cmd, states, texture);
     root.count = count + 1;
     return cmd.vertices;
 }
@@ -75,13 +80,7 @@ inline CommandRun StartRun(DrawQueueRoot& root) {
 inline DrawVertex* AddCommandInRun(CommandRun& run, const DrawStates& states, HostAddr texture) {
     if (run.count >= kDrawQueueCapacity) return nullptr;
     DrawCommand& cmd = *run.next++;
-    cmd.textureFilter = states.textureFilter;
-    cmd.primitiveType = states.primitiveType;
-    cmd.vertexCount = states.vertexCount;
-    cmd.vertexAlpha = states.vertexAlpha;
-    cmd.srcBlend = states.srcBlend;
-    cmd.destBlend = states.destBlend;
-    cmd.texture = texture;
+    WriteCommandHeader(cmd, states, texture);
     ++run.count;
     return cmd.vertices;
 }
