@@ -647,20 +647,20 @@ std::string FormatGuest(const char* format, uint32_t args) {
             out += *p;
             continue;
         }
-        // The spec, rebuilt without its length for the native snprintf.
-        std::string spec = "%";
+        // The conversion directive, rebuilt without its length for the native snprintf.
+        std::string directive = "%";
         ++p;
-        while (*p != 0 && std::strchr("-+ #0", *p) != nullptr) spec += *p++;
+        while (*p != 0 && std::strchr("-+ #0", *p) != nullptr) directive += *p++;
         auto number = [&] {
             if (*p == '*') {
-                spec += std::to_string(static_cast<int32_t>(next32()));
+                directive += std::to_string(static_cast<int32_t>(next32()));
                 ++p;
             }
-            while (std::isdigit(static_cast<unsigned char>(*p))) spec += *p++;
+            while (std::isdigit(static_cast<unsigned char>(*p))) directive += *p++;
         };
         number();
         if (*p == '.') {
-            spec += *p++;
+            directive += *p++;
             number();
         }
         bool wide = false;  // a 64-bit integer argument
@@ -690,22 +690,22 @@ std::string FormatGuest(const char* format, uint32_t args) {
             case '%': out += '%'; continue;
             case 'd':
             case 'i':
-                if (wide) std::snprintf(piece, sizeof piece, (spec + "lld").c_str(), static_cast<long long>(next64()));
-                else std::snprintf(piece, sizeof piece, (spec + "d").c_str(), static_cast<int32_t>(next32()));
+                if (wide) std::snprintf(piece, sizeof piece, (directive + "lld").c_str(), static_cast<long long>(next64()));
+                else std::snprintf(piece, sizeof piece, (directive + "d").c_str(), static_cast<int32_t>(next32()));
                 break;
             case 'u':
             case 'o':
             case 'x':
             case 'X':
-                if (wide) std::snprintf(piece, sizeof piece, (spec + "ll" + conversion).c_str(),
+                if (wide) std::snprintf(piece, sizeof piece, (directive + "ll" + conversion).c_str(),
                                         static_cast<unsigned long long>(next64()));
-                else std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), next32());
+                else std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), next32());
                 break;
-            case 'c': std::snprintf(piece, sizeof piece, (spec + "c").c_str(), static_cast<int>(next32())); break;
+            case 'c': std::snprintf(piece, sizeof piece, (directive + "c").c_str(), static_cast<int>(next32())); break;
             case 'p': std::snprintf(piece, sizeof piece, "%08X", next32()); break;
             case 's': {
                 const char* s = Str(next32());
-                const std::string text = std::string(spec + "s");
+                const std::string text = std::string(directive + "s");
                 const int n = std::snprintf(nullptr, 0, text.c_str(), s ? s : "(null)");
                 std::string long_(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
                 std::snprintf(long_.data(), long_.size(), text.c_str(), s ? s : "(null)");
@@ -725,10 +725,10 @@ std::string FormatGuest(const char* format, uint32_t args) {
                 const uint64_t bits = next64();
                 double value;
                 std::memcpy(&value, &bits, 8);
-                std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), value);
+                std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), value);
                 break;
             }
-            default: out += spec + conversion; continue;  // as msvcrt: printed as it stands
+            default: out += directive + conversion; continue;  // as msvcrt: printed as it stands
         }
         out += piece;
     }
