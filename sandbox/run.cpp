@@ -122,6 +122,16 @@ void PrintWhereThingsAre(const RunOptions& options) {
     std::printf("settings:    %s\n", (fs::path(options.gameDirectory) / "CLEO" / "Pelorix.cfg").c_str());
 }
 
+// Starts the game with the plug-in the options name (the Linux build's, or the
+// game build's DLLs on the emulated CPU); says why when it cannot.
+bool StartGame(Game& game, const RunOptions& options) {
+    game.UseGameBuild(options.gameBuildDirectory);
+    std::string error;
+    if (game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) return true;
+    Fail(error);
+    return false;
+}
+
 }  // namespace
 
 uint32_t FrameMilliseconds(int n, int fps) {
@@ -131,12 +141,7 @@ uint32_t FrameMilliseconds(int n, int fps) {
 
 int RunHeadless(const RunOptions& options) {
     Game game;
-    game.UseGameBuild(options.gameBuildDirectory);
-    std::string error;
-    if (!game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) {
-        Fail(error);
-        return 1;
-    }
+    if (!StartGame(game, options)) return 1;
     Trace trace;
     if (!trace.Open(options.tracePath)) {
         Fail("cannot write the trace " + options.tracePath);
@@ -260,12 +265,7 @@ private:
 
 int RunWindow(const RunOptions& options) {
     Game game;
-    game.UseGameBuild(options.gameBuildDirectory);
-    std::string error;
-    if (!game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) {
-        Fail(error);
-        return 1;
-    }
+    if (!StartGame(game, options)) return 1;
     auto open = [&](int width, int height) {
         auto r = std::make_unique<hostsim::QueueRenderer>(hostsim::QueueRenderer::Target::Window, width, height,
                                                           "Pelorix sandbox");
