@@ -280,10 +280,11 @@ bool Machine::Protect(uint32_t address, uint32_t size, bool writable, bool execu
 }
 
 uint32_t Machine::AllocStatic(uint32_t bytes) {
-    const uint32_t size = (bytes + 15) & ~15u;
+    // Rounded in 64 bits: a size near 4 GiB must not wrap to a small one.
+    const uint64_t size = (uint64_t{bytes} + 15) & ~uint64_t{15};
     if (size > staticSize_ - staticUsed_) return 0;
     const uint32_t address = staticBase_ + staticUsed_;
-    staticUsed_ += size;
+    staticUsed_ += static_cast<uint32_t>(size);
     std::memset(At<void>(address), 0, size);
     return address;
 }

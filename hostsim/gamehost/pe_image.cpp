@@ -18,6 +18,8 @@ constexpr uint16_t kOptionalMagicPe32 = 0x10B;
 constexpr uint16_t kCharacteristicDll = 0x2000;
 constexpr uint32_t kPageSize = 4096;
 constexpr size_t kFileHeaderSize = 20;
+// Far beyond any DLL's thread-local data; a larger block means a damaged file.
+constexpr uint64_t kMaxTlsBlock = uint64_t{16} << 20;
 constexpr size_t kSectionHeaderSize = 40;
 constexpr int kDirectoryExport = 0, kDirectoryImport = 1, kDirectoryRelocation = 5, kDirectoryTls = 9;
 constexpr uint16_t kRelocationAbsolute = 0, kRelocationHighLow = 3;
@@ -229,6 +231,10 @@ bool ReadTls(const ImageView& view, const Directory& dir, PeImage& image, std::s
         !view.Has(view.Rva(image.tlsDataBegin), image.tlsDataEnd - image.tlsDataBegin) ||
         (image.tlsIndexAddress != 0 && !view.Has(view.Rva(image.tlsIndexAddress), 4)))
         return error = "TLS data outside the image", false;
+    // A thread's block is the template and the zero fill; both come from the
+    // file, so their sum is bounded before anyone allocates it.
+    if (uint64_t{image.tlsDataEnd - image.tlsDataBegin} + image.tlsZeroFill > kMaxTlsBlock)
+        return error = "TLS block larger than " + std::to_string(kMaxTlsBlock >> 20) + " MiB", false;
     for (uint32_t at = callbacks; at != 0; at += 4) {
         uint32_t callback = 0;
         if (!view.U32(view.Rva(at), callback)) return error = "TLS callbacks outside the image", false;

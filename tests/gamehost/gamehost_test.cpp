@@ -131,6 +131,26 @@ TEST_F(GuestDll, CrtFunctionsBehaveAsTheWindowsRuntime) {
         EXPECT_EQ(*At<int32_t>(used), c.used) << c.text;
         EXPECT_EQ(*At<int32_t>(error), c.error) << c.text;
     }
+    // strtoul: a leading sign negates modulo 2^32; a magnitude past 32 bits saturates.
+    struct UnsignedCase {
+        const char* text;
+        uint32_t value;
+        int used;
+        int error;
+    };
+    const UnsignedCase unsignedCases[] = {
+        {"5-3", 5, 1, 0},
+        {"  -5", 0xFFFFFFFBu, 4, 0},
+        {"4294967296", 0xFFFFFFFFu, 10, ERANGE},
+        {"-4294967295", 1, 11, 0},
+        {"-4294967296", 0xFFFFFFFFu, 11, ERANGE},
+    };
+    for (const UnsignedCase& c : unsignedCases) {
+        std::strcpy(At<char>(text), c.text);
+        EXPECT_EQ(Call("GuestParseUnsigned", {text, used, error}), c.value) << c.text;
+        EXPECT_EQ(*At<int32_t>(used), c.used) << c.text;
+        EXPECT_EQ(*At<int32_t>(error), c.error) << c.text;
+    }
 }
 
 // vfprintf's formatting from a guest argument list: 32-bit slots, doubles
@@ -213,6 +233,33 @@ TEST_F(GuestDll, X87ValueLeftBehindIsAFault) {
     EXPECT_NE(failure.find("x87 stack not empty after return"), std::string::npos) << failure;
 }
 
+namespace {
+
+constexpr int kTlsDirectory = 9;
+
+uint32_t ReadU32(const std::vector<char>& f, size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, &f[at], 4);
+    return v;
+}
+uint32_t DirectoryRva(const std::vector<char>& f, uint32_t pe, int index) {
+    return ReadU32(f, pe + 24 + 96 + 8 * index);
+}
+// Where an address relative to the image lies in the file, through the section table.
+size_t FileOffset(const std::vector<char>& f, uint32_t pe, uint32_t rva) {
+    const uint32_t sections = static_cast<uint8_t>(f[pe + 6]) | static_cast<uint8_t>(f[pe + 7]) << 8;
+    const uint32_t optionalSize = static_cast<uint8_t>(f[pe + 20]) | static_cast<uint8_t>(f[pe + 21]) << 8;
+    for (uint32_t i = 0; i < sections; ++i) {
+        const size_t header = pe + 24 + optionalSize + 40 * i;
+        const uint32_t va = ReadU32(f, header + 12), rawSize = ReadU32(f, header + 16), raw = ReadU32(f, header + 20);
+        if (rva >= va && rva < va + rawSize) return raw + (rva - va);
+    }
+    ADD_FAILURE() << "address " << rva << " in no section";
+    return 0;
+}
+
+}  // namespace
+
 // Damaged files are refused with a reason, never mapped half-way.
 TEST(PeImageLoad, RefusesDamagedFiles) {
     std::ifstream in(PX_GUEST_DLL, std::ios::binary);
@@ -236,6 +283,11 @@ TEST(PeImageLoad, RefusesDamagedFiles) {
              const uint32_t huge = 0x7FFFFFF0;
              std::memcpy(&f[table + 20], &huge, 4);
          }, "lies outside the image"},
+        {"thread-local block near 4 GiB", [pe](std::vector<char>& f) {
+             // The zero fill makes template + fill wrap around to a small size.
+             const uint32_t fill = 0xFFFFFF00;
+             std::memcpy(&f[FileOffset(f, pe, DirectoryRva(f, pe, kTlsDirectory)) + 16], &fill, 4);
+         }, "TLS block larger than"},
     };
     const std::string path = ::testing::TempDir() + "/damaged.dll";
     for (const Case& c : cases) {
