@@ -504,9 +504,13 @@ void WindowsApi::State::AddCrtStrings() {
     Crt("strtoul", 3, [this](GuestCall& c) {
         char* end = nullptr;
         errno = 0;
-        unsigned long value = std::strtoul(Str(c.Arg(0)), &end, static_cast<int>(c.Arg(2)));
-        const bool negated = std::strchr(Str(c.Arg(0)), '-') != nullptr && value != 0;
-        if (negated ? value < 0xFFFFFFFF00000000ul : value > UINT32_MAX) {
+        const char* text = Str(c.Arg(0));
+        unsigned long value = std::strtoul(text, &end, static_cast<int>(c.Arg(2)));
+        // Only a sign before the number negates it ("5-3" reads 5). A negated
+        // number is 2^64 - magnitude here; a magnitude past 32 bits saturates.
+        while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+        const bool negated = *text == '-' && value != 0;
+        if (negated ? value <= 0xFFFFFFFF00000000ul : value > UINT32_MAX) {
             value = UINT32_MAX;
             errno = ERANGE;
         }

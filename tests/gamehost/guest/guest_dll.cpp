@@ -95,6 +95,15 @@ GUEST_API long GuestParseLong(const char* text, int* used, int* error) {
     *error = errno;
     return value;
 }
+// strtoul's value, the same way.
+GUEST_API unsigned long GuestParseUnsigned(const char* text, int* used, int* error) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    *used = static_cast<int>(end - text);
+    *error = errno;
+    return value;
+}
 GUEST_API int GuestKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 // Failures: an import nobody serves, a store to unmapped memory, an invalid
