@@ -92,6 +92,7 @@ bool GuestProcess::BindImport(const PeImage& image, const PeImport& imp, std::st
     const std::string label = imp.dll + "!" + (imp.byOrdinal ? "#" + std::to_string(imp.ordinal) : imp.name);
     uint32_t target = 0;
     if (const PeImage* dependency = Image(imp.dll)) {
+        if (dependency == &image) return error = image.name + " imports " + label + " from itself", false;
         target = imp.byOrdinal ? FindExportByOrdinal(*dependency, imp.ordinal) : FindExport(*dependency, imp.name);
         if (target == 0) return error = image.name + " imports " + label + ", which is not exported", false;
     } else if (EqualsIgnoringCase(imp.dll, kHookLibrary) && imp.name == "AddHook") {
@@ -171,6 +172,10 @@ std::string FindGameDll(const std::string& directory, const std::string& fileNam
 
 bool StartGameBuild(const std::string& directory, std::string& error) {
     StopGameBuild();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(directory, ec))
+        return error = directory + (std::filesystem::exists(directory, ec) ? " is not a directory" : " does not exist"),
+               false;
     const std::string toolkit = FindGameDll(directory, kToolkitFile), plugin = FindGameDll(directory, kPluginFile);
     if (toolkit.empty() || plugin.empty())
         return error = "no " + std::string(toolkit.empty() ? kToolkitFile : kPluginFile) + " in " + directory, false;
@@ -184,7 +189,7 @@ bool StartGameBuild(const std::string& directory, std::string& error) {
     if (!gGameBuild->Unserved().empty()) {
         std::string list;
         for (const std::string& name : gGameBuild->Unserved()) list += (list.empty() ? "" : ", ") + name;
-        std::fprintf(stderr, "px-gamehost: imports nothing serves (a call stops the game): %s\n", list.c_str());
+        std::fprintf(stderr, "game build: imports nothing serves (a call stops the game): %s\n", list.c_str());
     }
     // Kept loaded when an attach fails, so that the failure stays readable.
     for (const PeImage& image : gGameBuild->Images())
