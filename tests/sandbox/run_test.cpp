@@ -238,6 +238,9 @@ TEST_F(SandboxRun, MistakesAreOneLineAndNotZero) {
          1, "cannot load the plug-in"},
         {{"--demo", "--game-dir", game().string(), "--game-build", dir_.string(), "--out", out().string()}, 1,
          "cannot run the game build: no Brisel.fp in " + dir_.string()},
+        {{"--demo", "--game-dir", game().string(), "--game-build", (dir_ / "nowhere").string(), "--out",
+          out().string()},
+         1, "cannot run the game build: " + (dir_ / "nowhere").string() + " does not exist"},
         {{"--demo", "--game-build", dir_.string(), "--plugin", "x"}, 2, "--plugin excludes --game-build"},
     };
     for (const auto& c : cases) {
