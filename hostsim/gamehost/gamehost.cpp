@@ -144,7 +144,27 @@ bool GuestProcess::Load(const std::string& path, std::string& error) {
     for (const PeImport& imp : placed.imports)
         if (!BindImport(placed, imp, error)) return error = placed.name + ": " + error, false;
     api_->AddModule(placed.name, placed.base);
-    return SetupTls(placed, error);
+    return SetupTls(placed, error) && ProtectSections(placed, error);
+}
+
+// Once bound, the image's pages get the access its sections ask for, as the
+// Windows loader gives them: code and constant data can no longer be written,
+// data no longer executed. Headers and the space between sections are read-only.
+bool GuestProcess::ProtectSections(const PeImage& image, std::string& error) {
+    constexpr uint32_t kPage = 4096;
+    std::vector<uint8_t> access(image.size / kPage, 0);  // bit 0: writable, bit 1: executable
+    for (const PeSection& section : image.sections)
+        for (uint32_t page = (section.address - image.base) / kPage;
+             page < access.size() && page * kPage < section.address - image.base + section.size; ++page)
+            access[page] |= static_cast<uint8_t>((section.writable ? 1 : 0) | (section.executable ? 2 : 0));
+    // One change per run of pages alike, so the emulator keeps few regions.
+    for (uint32_t first = 0, next = 0; first < access.size(); first = next) {
+        while (next < access.size() && access[next] == access[first]) ++next;
+        if (!machine_->Protect(image.base + first * kPage, (next - first) * kPage, (access[first] & 1) != 0,
+                               (access[first] & 2) != 0))
+            return error = image.name + ": cannot set the access of its sections", false;
+    }
+    return true;
 }
 
 bool GuestProcess::Attach(const PeImage& image, std::string& error) {

@@ -45,6 +45,7 @@ private:
     GuestProcess() = default;
     bool BindImport(const PeImage& image, const PeImport& imp, std::string& error);
     bool SetupTls(const PeImage& image, std::string& error);
+    bool ProtectSections(const PeImage& image, std::string& error);
 
     std::unique_ptr<Machine> machine_;
     std::unique_ptr<WindowsApi> api_;

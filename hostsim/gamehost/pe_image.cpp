@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,8 @@ constexpr uint16_t kOptionalMagicPe32 = 0x10B;
 constexpr uint16_t kCharacteristicDll = 0x2000;
 constexpr uint32_t kPageSize = 4096;
 constexpr size_t kFileHeaderSize = 20;
+constexpr uint32_t kSectionExecutable = 0x20000000;
+constexpr uint32_t kSectionWritable = 0x80000000;
 // Far beyond any DLL's thread-local data; a larger block means a damaged file.
 constexpr uint64_t kMaxTlsBlock = uint64_t{16} << 20;
 constexpr size_t kSectionHeaderSize = 40;
@@ -123,7 +126,8 @@ bool ParseHeaders(const std::vector<uint8_t>& file, Headers& h, std::string& err
 
 // Copies the headers and every section's raw data to its virtual address;
 // the rest of each section stays zero.
-bool CopySections(const std::vector<uint8_t>& file, const Headers& h, uint8_t* base, std::string& error) {
+bool CopySections(const std::vector<uint8_t>& file, const Headers& h, uint8_t* base, std::vector<PeSection>& sections,
+                  std::string& error) {
     std::memcpy(base, file.data(), h.headersSize);
     for (uint16_t i = 0; i < h.sectionCount; ++i) {
         const uint8_t* s = &file[h.sectionTable + i * kSectionHeaderSize];
@@ -135,6 +139,10 @@ bool CopySections(const std::vector<uint8_t>& file, const Headers& h, uint8_t* b
             rawSize > file.size() - rawOffset)
             return error = "section " + std::to_string(i) + " lies outside the image", false;
         std::memcpy(base + rva, file.data() + rawOffset, rawSize);
+        const uint32_t characteristics = Read32(s + 36);
+        const uint32_t span = std::min(virtualSize != 0 ? virtualSize : rawSize, h.imageSize - rva);
+        sections.push_back({static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base)) + rva, span,
+                            (characteristics & kSectionWritable) != 0, (characteristics & kSectionExecutable) != 0});
     }
     return true;
 }
@@ -265,7 +273,7 @@ bool LoadPeImage(const std::string& path, PeImage& image, std::string& error) {
     image.base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
     auto* base = static_cast<uint8_t*>(p);
     const ImageView view(base, image.size);
-    const bool ok = CopySections(file, h, base, error) &&
+    const bool ok = CopySections(file, h, base, image.sections, error) &&
                     Relocate(view, h.directories[kDirectoryRelocation], image.base - h.preferredBase, error) &&
                     ReadImports(view, h.directories[kDirectoryImport], image.imports, error) &&
                     ReadExports(view, h.directories[kDirectoryExport], image.exports, error) &&

@@ -25,6 +25,14 @@ struct PeExport {
     uint32_t address = 0;
 };
 
+// A section's pages and the access its header asks for.
+struct PeSection {
+    uint32_t address = 0;  // where it lies
+    uint32_t size = 0;     // bytes it spans in the image
+    bool writable = false;
+    bool executable = false;
+};
+
 struct PeImage {
     std::string name;     // file name, e.g. "Brisel.fp"
     uint32_t base = 0;    // where the image lies
@@ -32,6 +40,7 @@ struct PeImage {
     uint32_t entry = 0;   // DllMain's address, 0 when there is none
     std::vector<PeImport> imports;
     std::vector<PeExport> exports;
+    std::vector<PeSection> sections;
     std::vector<uint32_t> tlsCallbacks;
     // The static TLS template and where the image wants its slot index.
     uint32_t tlsIndexAddress = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -220,6 +221,16 @@ TEST_F(GuestDll, FaultNamesEipSymbolAddressAndLastHostCall) {
     EXPECT_NE(failure.find("(GuestTest.dll!GuestStoreTo+0x"), std::string::npos) << failure;
     EXPECT_NE(failure.find("address 0x00000010"), std::string::npos) << failure;
     EXPECT_NE(failure.find("last host call: msvcrt.dll!free"), std::string::npos) << failure;
+}
+
+// The image's code is not writable, as under the Windows loader.
+TEST_F(GuestDll, WriteIntoItsOwnCodeIsAFault) {
+    const uint32_t code = Export("GuestStoreTo");
+    const std::string failure = Fails("GuestStoreTo", {code});
+    EXPECT_NE(failure.find("write to protected memory at EIP 0x"), std::string::npos) << failure;
+    char address[16];
+    std::snprintf(address, sizeof address, "0x%08X", code);
+    EXPECT_NE(failure.find(std::string("address ") + address), std::string::npos) << failure << " " << address;
 }
 
 TEST_F(GuestDll, InvalidInstructionIsAFault) {
