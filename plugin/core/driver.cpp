@@ -78,12 +78,14 @@ void LeaveFreeCamera() {
     SaveSettings();
 }
 
+// Alt + C is read as held even while a value field takes typing: it is the
+// one way out that always works.
 void UpdateModeToggle() {
     if (gSettings.toggleLatch) {
-        if (IsKeyPressed(gSettings.toggleKey)) return;
+        if (IsKeyHeld(gSettings.toggleKey)) return;
         gSettings.toggleLatch = false;
     }
-    if (IsKeyPressed(kAltKey) && IsKeyPressed(gSettings.toggleKey)) {
+    if (IsKeyHeld(kAltKey) && IsKeyHeld(gSettings.toggleKey)) {
         gSettings.toggleLatch = true;
         if (gDriver.active)
             LeaveFreeCamera();
@@ -125,7 +127,10 @@ void FrameCallback() {
     const uint32_t now = *Host().HostTimeMs;
     gDriver.frameDeltaMs = static_cast<int32_t>(now - gDriver.lastTimeMs);
     gDriver.lastTimeMs = now;
+    ++gDriver.frameCount;
     if (!gDriver.initDone) InitialiseFirstFrame();
+    UpdateHeldBackKey();
+    SetTypingInField(gDriver.active && IsTypingInPanels());
     UpdateModeToggle();
     if (gDriver.active) RunFreeCameraFrame();
 }

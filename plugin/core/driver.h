@@ -10,6 +10,7 @@ struct DriverState {
     bool active;       // free-camera mode is on
     int32_t frameDeltaMs;  // milliseconds between the last two frames
     uint32_t lastTimeMs;   // HostTimeMs at the last frame
+    uint32_t frameCount;   // frame callbacks since load
 };
 
 inline constexpr int kGameDirectorySize = 500;

@@ -37,6 +37,7 @@ void OpenSelectedFile() {
     list->Reset();
     const int tracks = p.animation == nullptr ? 0 : p.animation->trackCount;
     for (int i = 0; i < tracks; ++i) list->AddRow(p.animation->tracks[i].name);
+    list->selected = 0;  // the first track, ready to load
     ShowTrackButtons(true);
 }
 
@@ -55,7 +56,10 @@ void LoadSelectedTrack() {
     gPlayback = new AnimationPlayback(p.animation, track);
     gPlayback->paused = 1;
     p.playButton->SetText("Play");
+    // The new playback starts at 0: the knob goes there with it, or its next
+    // Process would write where the last playback was scrubbed to.
     p.progressSlider->boundValue = &gPlayback->progress;
+    p.progressSlider->SetValue(gPlayback->progress);
 }
 
 void BackToFiles() {

@@ -1,7 +1,8 @@
 // The key-binding prompt: a click on a binding button opens it, the next key
-// held closes it with that key bound, Backspace closes it with nothing changed.
+// pressed binds, Backspace cancels; it closes when that key is released.
 #include <cstdio>
 
+#include "core/driver.h"
 #include "panels/panels.h"
 
 namespace {
@@ -11,16 +12,25 @@ constexpr int kPromptTextSize = 100;
 
 char gPromptText[kPromptTextSize];
 
+// The key taken is held back from everything else until it is released, so
+// that a key just bound to GUI does not hide the window and a mouse button
+// just bound does not click the button under the cursor.
 void TakeKey(KeyCode key) {
     PanelState& p = gPanels;
+    p.promptTaken = key;
+    HoldBackUntilReleased(key);
     if (key == kCancelKey) {
-        p.promptActive = false;
         p.promptTarget = nullptr;
         return;
     }
     *p.promptTarget = key;
-    p.promptActive = false;
     p.promptButton->SetText(GetKeyName(key));
+}
+
+void ClosePrompt() {
+    PanelState& p = gPanels;
+    p.promptActive = false;
+    p.promptTaken = 0;
 }
 
 void DrawPromptTexts() {
@@ -39,13 +49,29 @@ void StartKeyBinding(GUIButton* button, void* userData) {
     p.promptActive = true;
     p.promptTarget = static_cast<KeyCode*>(userData);
     p.promptButton = button;
+    p.promptTaken = 0;
+    // This frame counts as the prompt's first: it opens on the mouse button's
+    // release, so normally nothing is held now.
+    p.promptLastFrame = gDriver.frameCount;
+    p.promptArmed = GetPressedKey() == 0;
 }
 
 // The cursor is moved and drawn by ProcessPanels around this, once a frame:
 // moving it here again would make it run at twice the mouse's speed.
 void RunKeyBindingPrompt() {
+    PanelState& p = gPanels;
+    // Not run last frame: it was hidden (GUI key, Alt + C, a reset) and shows again.
+    if (gDriver.frameCount != p.promptLastFrame + 1) p.promptArmed = false;
+    p.promptLastFrame = gDriver.frameCount;
+
     const KeyCode key = GetPressedKey();
-    if (key != 0) TakeKey(key);
+    if (p.promptTaken != 0) {
+        if (!IsKeyHeld(p.promptTaken)) ClosePrompt();
+    } else if (!p.promptArmed) {
+        p.promptArmed = key == 0;
+    } else if (key != 0) {
+        TakeKey(key);
+    }
     DrawScreenShade();
     DrawPromptTexts();
 }

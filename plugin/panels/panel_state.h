@@ -60,6 +60,12 @@ struct PanelState {
     bool settingsShown;
     bool animationShown;
     bool animGuiLatch;                // AnimGUI seen held
+    // The prompt takes a key only once every key and button was up in a frame
+    // it ran, since it opened or showed again: a key held when it appears (the
+    // one that showed it, Alt of Alt + C) is not a choice.
+    bool promptArmed;
+    uint32_t promptLastFrame;         // the driver's frame count when it last ran
+    KeyCode promptTaken;              // the key taken, still held: the prompt closes on its release
 };
 
 extern PanelState gPanels;

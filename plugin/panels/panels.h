@@ -30,6 +30,8 @@ void ReleasePanels();
 
 // Once per frame of free-camera mode, after the pose went to the host.
 void ProcessPanels();
+// A value field of a shown slider is open and takes the keyboard.
+bool IsTypingInPanels();
 // Step 3 of it: the animation windows in their state, processed and drawn.
 void ProcessAnimationWindows();
 

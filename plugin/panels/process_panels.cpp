@@ -37,8 +37,16 @@ void ToggleAnimationWindows() { ToggleOnPress(gSettings.AnimGUI, gPanels.animGui
 // The settings window
 // ---------------------------------------------------------------------------
 
+// The roll is the camera's (a new free-camera session starts level); the
+// slider shows it rather than write back the angle it showed last time.
+void ShowCameraRoll() {
+    GUISlider* roll = gPanels.sliders[kCameraRollSlider];
+    if (roll->value != gCamera.angles[1]) roll->SetValue(gCamera.angles[1]);
+}
+
 void ProcessSettingsWidgets() {
     PanelState& p = gPanels;
+    ShowCameraRoll();
     for (GUIButton* button : p.buttons) button->Process();
     for (GUISlider* slider : p.sliders) slider->Process();
     p.attachRotationCheck->Process();
@@ -72,9 +80,13 @@ void ApplyAttachRotation() {
     if (!gCamera.attachedCharacter.IsNull()) RebaseAttachment();
 }
 
+// Defaults may switch "Attach Rotation" back on: an attached camera is
+// rebased then, as the check box does, or it would jump.
 void ApplyDefaults() {
     if (!gPanels.buttons[kDefaultsButton]->clicked) return;
+    const bool attachRotation = gSettings.AttachRotation;
     ResetSettings();  // and the widgets with them
+    if (gSettings.AttachRotation != attachRotation && !gCamera.attachedCharacter.IsNull()) RebaseAttachment();
     SaveSettings();
 }
 
@@ -117,7 +129,18 @@ void MakeRoomForTheCursor() {
     if (queue.count >= kDrawQueueCapacity) queue.count = kDrawQueueCapacity - 1;
 }
 
+bool IsTyping(const GUISlider* slider) { return slider->valueField != nullptr && slider->valueField->focused != 0; }
+
 }  // namespace
+
+bool IsTypingInPanels() {
+    const PanelState& p = gPanels;
+    if (p.buttons[0] == nullptr) return false;  // not built
+    if (p.settingsShown && !p.promptActive)
+        for (const GUISlider* slider : p.sliders)
+            if (IsTyping(slider)) return true;
+    return p.animationShown && p.animState == kAnimStateControl && IsTyping(p.progressSlider);
+}
 
 void ProcessPanels() {
     PanelState& p = gPanels;

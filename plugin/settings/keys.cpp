@@ -10,6 +10,9 @@ namespace {
 
 char gKeyName[20];
 
+KeyCode gHeldBackKey;  // 0 for none
+bool gTypingInField;
+
 bool IsVirtualKeyHeld(int code) {
     const auto state = static_cast<uint16_t>(os::GetKeyState(code));
     return (state >> 8) == 0xFF;
@@ -44,10 +47,24 @@ constexpr const char* kMouseNames[] = {"LMB", "RMB", "MMB", "Scroll Up", "Scroll
 
 }  // namespace
 
-bool IsKeyPressed(KeyCode code) {
+bool IsKeyHeld(KeyCode code) {
     if (code <= 255) return IsVirtualKeyHeld(code);
     if (code <= kWheelDown) return IsMouseControlActive(code - kMouseLeft);
     return false;
+}
+
+bool IsKeyPressed(KeyCode code) {
+    if (code != 0 && code == gHeldBackKey) return false;
+    if (gTypingInField && code <= 255) return false;
+    return IsKeyHeld(code);
+}
+
+void HoldBackUntilReleased(KeyCode code) { gHeldBackKey = code; }
+
+void SetTypingInField(bool typing) { gTypingInField = typing; }
+
+void UpdateHeldBackKey() {
+    if (gHeldBackKey != 0 && !IsKeyHeld(gHeldBackKey)) gHeldBackKey = 0;
 }
 
 KeyCode GetPressedKey() {

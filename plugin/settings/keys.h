@@ -13,7 +13,20 @@ inline constexpr KeyCode kWheelUp = 259;
 inline constexpr KeyCode kWheelDown = 260;
 
 // True while the key is held now (read afresh on every call).
+bool IsKeyHeld(KeyCode code);
+
+// What the actions read: IsKeyHeld, except for a key the panels hold back. A
+// key just bound by the prompt does nothing until it is released, and while a
+// value field takes typing no keyboard key acts (the mouse's still do).
 bool IsKeyPressed(KeyCode code);
+
+// Holds the key back from the actions until a frame finds it released.
+void HoldBackUntilReleased(KeyCode code);
+// Whether a value field takes the keyboard.
+void SetTypingInField(bool typing);
+// Once a frame, before any action reads a key: lets go of a held-back key
+// that is up.
+void UpdateHeldBackKey();
 
 // The lowest key code held now, or 0.
 KeyCode GetPressedKey();

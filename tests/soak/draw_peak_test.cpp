@@ -1,7 +1,7 @@
 // The most draw commands one frame queues with every view up: the settings
-// screen or the key-binding prompt, over the animation windows' file list of
-// ten 40-character names. It stays under the queue's 1000; longer names fill
-// the queue, and the cursor, queued last, must then still be there.
+// screen or the key-binding prompt, over the animation windows' file list.
+// Rows are cut to the list's box, so however long the names, it stays under
+// the queue's 1000 with the cursor queued last.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,11 +16,14 @@ namespace {
 class DrawPeakTest : public PanelTest {
 protected:
     // The most commands of a frame with the settings screen, then the prompt,
-    // over the file list of ten names `length` characters long; the cursor
-    // comes last in both.
-    size_t PeakWithNamesOf(size_t length) {
-        for (int i = 0; i < 10; ++i)
-            AddAnimationFile(std::string(length - 4, static_cast<char>('a' + i)) + ".pxr", DemoAnimationBytes());
+    // over the file list of `count` names `length` characters long; the
+    // cursor comes last in both.
+    size_t PeakWithNamesOf(size_t length, int count = 10) {
+        for (int i = 0; i < count; ++i) {
+            std::string name = std::to_string(i) + std::string(length, static_cast<char>('a' + i % 26));
+            name.resize(length - 4);
+            AddAnimationFile(name + ".pxr", DemoAnimationBytes());
+        }
         StartWithPanels();
         ShowAnimationWindows();
         ShowSettings();
@@ -52,9 +55,12 @@ TEST_F(DrawPeakTest, EveryViewShownStaysUnderTheQueue) {
     EXPECT_LT(peak, static_cast<size_t>(kDrawQueueCapacity));
 }
 
-// Names of 60 characters and more fill the queue; the cursor still shows.
-TEST_F(DrawPeakTest, QueueFilledByLongNamesStillShowsTheCursor) {
-    EXPECT_EQ(PeakWithNamesOf(120), static_cast<size_t>(kDrawQueueCapacity));
+// The longest names a folder holds, as many as the list keeps: each row is cut
+// at the box, so the widgets after the list still fit in the queue.
+TEST_F(DrawPeakTest, LongestNamesStayUnderTheQueue) {
+    const size_t peak = PeakWithNamesOf(255, 100);
+    ASSERT_EQ(gPanels.fileList->rowCount, 100);
+    EXPECT_LT(peak, static_cast<size_t>(kDrawQueueCapacity));
 }
 
 }  // namespace

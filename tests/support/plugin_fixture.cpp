@@ -15,6 +15,7 @@
 #include "core/driver.h"
 #include "panels/panel_state.h"
 #include "panels/panels.h"
+#include "settings/keys.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,8 @@ void ResetPluginGlobals() {
     delete gPlayback;
     gPlayback = nullptr;
     SetCrtRandState(1);
+    HoldBackUntilReleased(0);
+    SetTypingInField(false);
 }
 
 void PluginTest::SetUp() {

@@ -233,6 +233,8 @@ TEST_F(SliderTest, SliderWithoutARangeStaysAtMin) {
         SCOPED_TRACE(testing::Message() << c.min << " to " << c.max);
         float bound = 7;
         auto slider = MakeSlider(c.min, c.max, &bound);
+        EXPECT_EQ(slider->value, c.min);  // from the start, not from the first Process
+        EXPECT_EQ(bound, c.min);
         EXPECT_EQ(slider->fraction, 0);
         EXPECT_FLOAT_EQ(slider->knobOffset, -115);
         Frame(*slider, 385, 400, true);
@@ -241,7 +243,8 @@ TEST_F(SliderTest, SliderWithoutARangeStaysAtMin) {
         EXPECT_EQ(slider->value, c.min);
         EXPECT_EQ(bound, c.min);
         slider->SetValue(3);
-        EXPECT_EQ(slider->value, 3);
+        EXPECT_EQ(slider->value, c.min);
+        EXPECT_EQ(bound, c.min);
         EXPECT_EQ(slider->fraction, 0);
         Frame(*slider, 900, 400, false);
         EXPECT_EQ(slider->value, c.min);

@@ -6,6 +6,7 @@
 #include "common/host_table.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/core/screen.h"
+#include "toolkit/core/text_fit.h"
 
 namespace {
 
@@ -89,6 +90,20 @@ int GetTextWidth(GUIFont* font, const char* text) {
     int width = 0;
     for (const char* p = text; *p != '\0'; ++p) width += AdvanceOf(*font, CellOf(static_cast<unsigned char>(*p)));
     return width;
+}
+
+size_t FittingLength(const GUIFont& font, const char* text, float sizePx, double maxWidthPx) {
+    double width = 0;
+    size_t n = 0;
+    for (const char* p = text; *p != '\0'; ++p, ++n) {
+        width += UnitsToPixels(AdvanceOf(font, CellOf(static_cast<unsigned char>(*p))), sizePx);
+        if (width > maxWidthPx) break;
+    }
+    return n;
+}
+
+double TextWidthPixels(GUIFont& font, const char* text, float sizePx) {
+    return UnitsToPixels(GetTextWidth(&font, text), sizePx);
 }
 
 int DrawString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,

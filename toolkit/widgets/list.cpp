@@ -7,6 +7,7 @@
 #include "brisel/brisel.h"
 #include "common/host_table.h"
 #include "toolkit/core/own_text.h"
+#include "toolkit/core/text_fit.h"
 
 namespace {
 
@@ -239,8 +240,26 @@ void DrawFrame(const ListTextures& tx, PixelBox p, float B) {
     DrawTexturedRect(tx.horizontal, p.l, p.b, p.r, p.b + B, 0, 0.5f, 1, 1);
 }
 
+// A row too long for the box is cut where it reaches the box's right edge
+// (the scroll bar's left edge while there is one) and ends in "...". Uncut,
+// ten long file names took hundreds of glyphs each, ran to the screen's edge
+// and used up the draw queue, so that later widgets vanished.
+constexpr char kEllipsis[] = "...";
+constexpr size_t kCutRowSize = 256;
+
+const char* RowFitting(const GUIList& list, const char* row, float sizePx, double widthPx, char (&cut)[kCutRowSize]) {
+    GUIFont* font = list.gui->font;
+    if (font == nullptr || TextWidthPixels(*font, row, sizePx) <= widthPx) return row;
+    const double room = widthPx - TextWidthPixels(*font, kEllipsis, sizePx);
+    size_t n = room > 0 ? FittingLength(*font, row, sizePx, room) : 0;
+    if (n > kCutRowSize - sizeof kEllipsis) n = kCutRowSize - sizeof kEllipsis;
+    std::memcpy(cut, row, n);
+    std::memcpy(cut + n, kEllipsis, sizeof kEllipsis);
+    return cut;
+}
+
 // The selected row as a white band, the visible rows as text over it: black on
-// the band, white elsewhere. Rows are not clipped.
+// the band, white elsewhere.
 void DrawRows(const GUIList& list, PixelBox p, float RH) {
     const int shown = WholeVisibleRows(list);
     const int d = list.selected - list.scroll;
@@ -248,12 +267,14 @@ void DrawRows(const GUIList& list, PixelBox p, float RH) {
         DrawFilledRect(p.l, p.t + static_cast<float>(d) * RH, p.r, p.t + static_cast<float>(d + 1) * RH, 255, 255,
                        255, 255);
     const float LH = list.rowHeight * list.visibleRows;
+    const double widthPx = (list.hasScrollBar == 1 ? p.r - ToScreenY(kBarWidth) : p.r) - p.l;
+    char cut[kCutRowSize];
     for (int i = 0; i < shown && i < list.rowCount - list.scroll; ++i) {
         const int row = list.scroll + i;
         const uint8_t shade = row == list.selected ? 0 : 255;
         const float rowY = list.y - LH / 2 + list.rowHeight / 2 + static_cast<float>(i) * list.rowHeight;
-        DrawString(list.rows[row], list.gui->font, FromScreenX(p.l), rowY, list.rowHeight, shade, shade, shade, 255,
-                   kLeftAligned);
+        DrawString(RowFitting(list, list.rows[row], RH, widthPx, cut), list.gui->font, FromScreenX(p.l), rowY,
+                   list.rowHeight, shade, shade, shade, 255, kLeftAligned);
     }
 }
 

@@ -50,13 +50,26 @@ float FractionOf(const GUISlider& s, float v) { return HasRange(s) ? (v - s.min)
 float HalfTravel(const Screen& screen) { return WidthUnits(screen, kHalfTrack); }
 float FullTravel(const Screen& screen) { return WidthUnits(screen, kTrackLength); }
 
-// Value, fraction and knob at v, and the bound variable with them.
+// Value, fraction and knob at v, and the bound variable with them. A slider
+// without a range holds min.
 void PlaceAt(GUISlider& s, float v) {
+    if (!HasRange(s)) v = s.min;
     s.value = v;
     if (s.boundValue != nullptr) *s.boundValue = v;
     s.fraction = FractionOf(s, v);
     const Screen screen = ScreenOf(Host());
-    s.knobOffset = FullTravel(screen) * s.fraction - HalfTravel(screen);
+    s.placedTravel = HalfTravel(screen);
+    s.knobOffset = FullTravel(screen) * s.fraction - s.placedTravel;
+}
+
+// The knob's offset is in layout x units, whose length in pixels changes with
+// the screen's shape: on a screen of another shape the same offset stands for
+// another value. So the knob is placed again from what it edits (the bound
+// variable, else its value) before anything reads it, and a resolution change
+// never changes a setting.
+void KeepKnobOnScreen(GUISlider& s) {
+    if (HalfTravel(ScreenOf(Host())) == s.placedTravel) return;
+    PlaceAt(s, s.boundValue != nullptr ? *s.boundValue : s.value);
 }
 
 bool IsKnobHovered(const GUISlider& s, float mx, float my) {
@@ -136,7 +149,8 @@ GUISlider::GUISlider(GUIStruct* context, const char* captionText, float size, fl
       value(low),
       color(kHovered),
       valueField(nullptr),
-      boundValue(bound) {
+      boundValue(bound),
+      placedTravel(0) {
     gui = context;
     x = atX;
     y = atY;
@@ -155,6 +169,7 @@ void GUISlider::SetValue(float v) { PlaceAt(*this, v); }
 
 void GUISlider::Process() {
     if (!IsShownAndActive(*this)) return;
+    KeepKnobOnScreen(*this);
     const float mx = gui->mouse->x;
     const float my = gui->mouse->y;
     color = IsKnobHovered(*this, mx, my) ? kHovered : kIdle;
@@ -173,6 +188,7 @@ void GUISlider::Process() {
 
 void GUISlider::Render() {
     if (renderState == 0) return;
+    KeepKnobOnScreen(*this);
     const HostTable& host = Host();
     const Screen screen = ScreenOf(host);
     DrawQueueRoot& queue = *host.DrawQueue;

@@ -280,6 +280,7 @@ public:
     RwRGBA color;               // of the knob; rewritten by every Process
     GUITextField* valueField;   // the open value entry, owned; or null
     float* boundValue;          // kept equal to value by every Process; or null
+    float placedTravel;         // the knob's travel either side of x when it was placed, layout x units
 
     // Starts at the bound variable's value, or at min without one.
     GUISlider(GUIStruct* gui, const char* caption, float textSize, float x, float y, float min, float max,
