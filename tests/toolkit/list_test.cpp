@@ -324,6 +324,37 @@ TEST_F(ListTest, BoxFrameBandRowsAndScrollBar) {
     EXPECT_EQ(Colour(drawn[31].vertices[0]), kBlackRgba);
 }
 
+// A row wider than the box is cut and ends in "...", so that it stays inside
+// the box (left of the scroll bar while there is one). Every glyph of the
+// test font advances 8 pixels at this size, the box is 180 wide and the bar 20.
+TEST_F(ListTest, LongRowsAreCutToTheBox) {
+    SetScreen(1280, 1024);
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";  // 208 pixels
+    const struct {
+        const char* what;
+        int extraRows;
+        std::string first, second;
+    } cases[] = {
+        // 180 - 24 for "..." leaves 156: 19 letters; 22 letters are 176 and fit.
+        {"without a bar", 0, "abcdefghijklmnopqrs...", "abcdefghijklmnopqrstuv"},
+        // 160 - 24 leaves 136: 17 letters; 22 do not fit any more.
+        {"with a bar", 9, "abcdefghijklmnopq...", "abcdefghijklmnopq..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RwV2D position{500, 500};
+        GUIList list(&gui_, &position, 180.f, 10.f, 20.f, nullptr, 0);
+        list.AddRow(alphabet.c_str());
+        list.AddRow(alphabet.substr(0, 22).c_str());
+        for (int i = 0; i < c.extraRows; ++i) list.AddRow("");
+        list.selected = 5;
+        Frame(list, 0, 0, false);
+        const auto& drawn = Step(0, 0, false, [&] { list.Render(); });
+        EXPECT_EQ(GlyphText(drawn, 10, c.first.size() + c.second.size()), c.first + c.second);
+        EXPECT_EQ(list.rows[0], alphabet) << "the row itself is whole";
+    }
+}
+
 TEST_F(ListTest, PressedImagesOfTheScrollBar) {
     const TextureNames textures({"scroll_buttons", "scroller"});
     const struct {

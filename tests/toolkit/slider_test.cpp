@@ -251,6 +251,19 @@ TEST_F(SliderTest, SliderWithoutARangeStaysAtMin) {
     }
 }
 
+// The knob's offset is in layout x units: on a screen of another shape it is
+// placed again from the bound value, which stays as it was.
+TEST_F(SliderTest, ScreenOfAnotherShapePlacesTheKnobAgain) {
+    float bound = 10;
+    auto slider = MakeSlider(0, 50, &bound);
+    EXPECT_FLOAT_EQ(slider->knobOffset, 230 * 0.2f - 115);
+    SetScreen(1280, 720);  // the travel is 115 * 720 / 1280 = 64.6875 either side
+    Frame(*slider, 900, 900, false);
+    EXPECT_FLOAT_EQ(slider->knobOffset, 129.375f * 0.2f - 64.6875f);
+    EXPECT_FLOAT_EQ(bound, 10);
+    EXPECT_FLOAT_EQ(slider->value, 10);
+}
+
 TEST_F(SliderTest, TrackKnobValueAndCaption) {
     SetScreen(1280, 1024);
     auto slider = MakeSlider(0, 10, nullptr, "Speed");
