@@ -142,5 +142,6 @@ void ResetCallback() {
     gDriver.active = false;
     // The windows go back to the file list with it, whatever they showed.
     ShowFileList();
+    PlaceAnimationWindows();
     gPanels.animState = kAnimStateFiles;
 }

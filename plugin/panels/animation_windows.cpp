@@ -1,6 +1,7 @@
 // The animation windows: choose a file, choose one of its tracks, control the
 // playback of that track.
 #include "animation/playback.h"
+#include "common/host_table.h"
 #include "panels/panels.h"
 
 namespace {
@@ -15,6 +16,35 @@ void ShowTrackButtons(bool tracks) {
 }
 
 bool HasSelectedRow(const GUIList* list) { return list->selected >= 0 && list->selected < list->rowCount; }
+
+// An empty file list says where the files go, in its first row, small enough
+// to fit the box. It is drawn over the list, not added to it: nothing to open.
+constexpr const char* kNoFilesHint = "Put .pxr files in CLEO\\Pelorix";
+constexpr float kHintSize = 14;
+constexpr float kHintIndent = 4;  // height units from the box's left edge
+
+void DrawNoFilesHint() {
+    const GUIList* list = gPanels.fileList;
+    const GUIWindow* window = gPanels.loadWindow;
+    if (list->rowCount != 0) return;
+    const float left = window->x + HeightToWidth(list->x) - HeightToWidth(list->width) / 2 + HeightToWidth(kHintIndent);
+    const float top = window->y + list->y - list->rowHeight * list->visibleRows / 2;
+    DrawString(kNoFilesHint, gPanels.gui.font, left, top + list->rowHeight / 2, kHintSize, 180, 180, 180, 255, 0);
+}
+
+// The windows' place in the layout covers the settings screen's check box and
+// logo on a screen narrower than 16:10; there they start at the left instead,
+// below the key buttons. A window the user moved stays where it was put.
+constexpr float kWideStartX = 700, kWideStartY = 600;
+constexpr float kNarrowStartX = 280, kNarrowStartY = 680;
+
+void PlaceWindow(GUIWindow* window, bool narrow) {
+    const bool atWide = window->x == kWideStartX && window->y == kWideStartY;
+    const bool atNarrow = window->x == kNarrowStartX && window->y == kNarrowStartY;
+    if (!atWide && !atNarrow) return;
+    window->x = narrow ? kNarrowStartX : kWideStartX;
+    window->y = narrow ? kNarrowStartY : kWideStartY;
+}
 
 // The playback ends with the window that controls it; the progress slider
 // lets go of it so that nothing writes through a stale binding.
@@ -113,6 +143,15 @@ void ShowFileList() {
     Show(p.loadWindow, true);
 }
 
+void PlaceAnimationWindows() {
+    PanelState& p = gPanels;
+    if (p.loadWindow == nullptr) return;  // not built yet
+    const HostTable& host = Host();
+    const bool narrow = int64_t{*host.HostScreenWidth} * 10 < int64_t{*host.HostScreenHeight} * 16;
+    PlaceWindow(p.loadWindow, narrow);
+    PlaceWindow(p.controlWindow, narrow);
+}
+
 void ProcessAnimationWindows() {
     PanelState& p = gPanels;
     switch (p.animState) {
@@ -120,6 +159,7 @@ void ProcessAnimationWindows() {
             p.loadWindow->Process();
             OpenSelectedFile();
             p.loadWindow->Render();
+            DrawNoFilesHint();
             break;
         case kAnimStateTracks:
             p.loadWindow->Process();

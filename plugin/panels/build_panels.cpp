@@ -78,6 +78,7 @@ void BuildControlWindow() {
 constexpr float kSettingsButtonHeight = 30;
 constexpr float kSettingsButtonWidth = 55;
 constexpr float kDefaultsButtonWidth = 65;
+constexpr float kDefaultsTextSize = 21;
 
 struct KeyBindingPlace {
     const char* caption;
@@ -135,7 +136,7 @@ void BuildSettingsWidgets() {
     for (int i = 0; i < kKeyBindingButtonCount; ++i) {
         const KeyBindingPlace& k = kKeyBindings[i];
         KeyCode* field = &(gSettings.*k.field);
-        p.buttons[i] = NewSettingsButton(GetKeyName(*field), k.caption, k.x, k.y, kSettingsButtonWidth, field,
+        p.buttons[i] = NewSettingsButton(GetKeyLegend(*field), k.caption, k.x, k.y, kSettingsButtonWidth, field,
                                          StartKeyBinding);
     }
     p.buttons[kUseMouseButton] = NewSettingsButton(OnOff(gSettings.UseMouse), "Use Mouse", 500, 370,
@@ -145,6 +146,8 @@ void BuildSettingsWidgets() {
     p.buttons[kPreviousCharacterButton] = NewSettingsButton("<<", "", 550, 800, kSettingsButtonWidth);
     p.buttons[kNextCharacterButton] = NewSettingsButton(">>", "", 650, 800, kSettingsButtonWidth);
     p.buttons[kDefaultsButton] = NewSettingsButton("Defaults", "", 50, 1000, kDefaultsButtonWidth);
+    // At the others' size its text is wider than its bar.
+    p.buttons[kDefaultsButton]->textSize = kDefaultsTextSize;
 
     for (int i = 0; i < kSliderCount - 1; ++i) {
         if (i == kZoomSlider) p.sliders[kCameraRollSlider] = NewSlider(kSliders[kCameraRollSlider]);
@@ -179,7 +182,7 @@ void ShowSettingsInWidgets() {
     PanelState& p = gPanels;
     if (p.buttons[0] == nullptr) return;  // not built yet
     for (int i = 0; i < kKeyBindingButtonCount; ++i)
-        p.buttons[i]->SetText(GetKeyName(gSettings.*kKeyBindings[i].field));
+        p.buttons[i]->SetText(GetKeyLegend(gSettings.*kKeyBindings[i].field));
     p.buttons[kUseMouseButton]->SetText(OnOff(gSettings.UseMouse));
     p.attachRotationCheck->checked = gSettings.AttachRotation;
     // A slider writes its value into its setting every frame it is processed,

@@ -24,7 +24,7 @@ void TakeKey(KeyCode key) {
         return;
     }
     *p.promptTarget = key;
-    p.promptButton->SetText(GetKeyName(key));
+    p.promptButton->SetText(GetKeyLegend(key));
 }
 
 void ClosePrompt() {

@@ -21,6 +21,9 @@ void ShowSettingsInWidgets();
 // Puts the animation windows in their first state: no playback, no animation,
 // the file list read afresh.
 void ShowFileList();
+// Puts the animation windows where they suit the screen's shape, unless the
+// user moved them. At every host reset, when the game may change resolution.
+void PlaceAnimationWindows();
 
 // Destroys the views, the open animation and the playback. The game never
 // does: its plug-in stays loaded to the end. On the simulated host a library

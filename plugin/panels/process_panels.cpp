@@ -1,7 +1,10 @@
 // The views, one frame: the keys that show them, the cursor, the animation
 // windows, and the settings window with its buttons, sliders and check box.
+#include <initializer_list>
+
 #include "camera/attachment.h"
 #include "camera/camera_state.h"
+#include "camera/saved_position.h"
 #include "common/host_table.h"
 #include "panels/panels.h"
 #include "settings/settings.h"
@@ -11,6 +14,13 @@ namespace {
 constexpr float kLogoMargin = 24;  // pixels from the right and bottom edges
 constexpr float kLogoWidth = 300;  // the image at its own pixel size
 constexpr float kLogoHeight = 100;
+// On a screen under 1000 pixels across the image at its own size would cover
+// the buttons beside it: it takes at most this share of the width there.
+constexpr float kLogoMostOfWidth = 0.3f;
+
+// A binding button's key text while another action has its key too.
+constexpr RwRGBA kSharedKeyTint{255, 70, 70, 255};
+constexpr RwRGBA kOwnKeyTint{255, 255, 255, 255};
 
 // A press of `key` flips `shown`, once per press. True in the frame it flips.
 bool ToggleOnPress(KeyCode key, bool& latch, bool& shown) {
@@ -94,12 +104,33 @@ void DrawLogo() {
     const HostTable& host = Host();
     const auto w = static_cast<float>(*host.HostScreenWidth);
     const auto h = static_cast<float>(*host.HostScreenHeight);
-    DrawTexturedRect(gPanels.logoTexture, w - kLogoMargin - kLogoWidth, h - kLogoMargin - kLogoHeight, w - kLogoMargin,
-                     h - kLogoMargin, 0, 0, 1, 1);
+    float scale = 1;
+    if (kLogoWidth > w * kLogoMostOfWidth) scale = w * kLogoMostOfWidth / kLogoWidth;
+    DrawTexturedRect(gPanels.logoTexture, w - kLogoMargin - kLogoWidth * scale, h - kLogoMargin - kLogoHeight * scale,
+                     w - kLogoMargin, h - kLogoMargin, 0, 0, 1, 1);
+}
+
+// Users may bind one key to two actions on purpose; the buttons say so, in
+// red, for as long as the key is shared (with each other, or with the keys
+// that have no button: AnimGUI, Play, and saving and restoring the position).
+void MarkSharedKeys() {
+    const PanelState& p = gPanels;
+    KeyCode keys[kKeyBindingButtonCount + 4];
+    int count = 0;
+    for (int i = 0; i < kKeyBindingButtonCount; ++i) keys[count++] = *static_cast<KeyCode*>(p.buttons[i]->userData);
+    for (const KeyCode other : {gSettings.AnimGUI, gSettings.Play, static_cast<KeyCode>(kSavePositionKey),
+                                static_cast<KeyCode>(kRestorePositionKey)})
+        keys[count++] = other;
+    for (int i = 0; i < kKeyBindingButtonCount; ++i) {
+        bool shared = false;
+        for (int j = 0; j < count && keys[i] != 0; ++j) shared = shared || (j != i && keys[j] == keys[i]);
+        p.buttons[i]->textTint = shared ? kSharedKeyTint : kOwnKeyTint;
+    }
 }
 
 void RenderSettingsWidgets() {
     PanelState& p = gPanels;
+    MarkSharedKeys();
     for (GUIButton* button : p.buttons) button->Render();
     for (GUISlider* slider : p.sliders) slider->Render();
     p.attachRotationCheck->Render();

@@ -45,6 +45,12 @@ constexpr KeyNameEntry kKeyNames[] = {
 
 constexpr const char* kMouseNames[] = {"LMB", "RMB", "MMB", "Scroll Up", "Scroll Down"};
 
+// Names wider than a binding button's bar at its text size.
+constexpr KeyNameEntry kShortNames[] = {
+    {8, "Bksp"},   {20, "Caps"},  {32, "Space"},  {33, "PgUp"},       {34, "PgDn"},
+    {44, "PrtSc"}, {kWheelUp, "Whl Up"}, {kWheelDown, "Whl Dn"},
+};
+
 }  // namespace
 
 bool IsKeyHeld(KeyCode code) {
@@ -73,6 +79,16 @@ KeyCode GetPressedKey() {
     for (int i = 0; i < 5; ++i)
         if (IsMouseControlActive(i)) return static_cast<KeyCode>(kMouseLeft + i);
     return 0;
+}
+
+const char* GetKeyLegend(KeyCode code) {
+    for (const KeyNameEntry& entry : kShortNames) {
+        if (entry.code == code) {
+            std::snprintf(gKeyName, sizeof gKeyName, "%s", entry.name);
+            return gKeyName;
+        }
+    }
+    return GetKeyName(code);
 }
 
 const char* GetKeyName(KeyCode code) {

@@ -33,3 +33,8 @@ KeyCode GetPressedKey();
 
 // The key's display name in a shared 20-byte buffer that the next call overwrites.
 const char* GetKeyName(KeyCode code);
+
+// The name as a binding button shows it: GetKeyName, with the names too long
+// for the button cut short as keyboard legends do ("PrtSc", "PgDn"). The same
+// buffer as GetKeyName.
+const char* GetKeyLegend(KeyCode code);

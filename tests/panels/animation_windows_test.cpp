@@ -187,6 +187,44 @@ TEST_F(AnimationWindowsTest, DamagedFileGivesAnEmptyTrackList) {
     EXPECT_STREQ(gPanels.fileList->rows[0], "broken.pxr");
 }
 
+// After "Open" the first track is chosen, whichever file row was.
+TEST_F(AnimationWindowsTest, OpenChoosesTheFirstTrack) {
+    AddAnimationFile("second.pxr", DemoAnimationBytes());
+    Start();
+    ClickListRow(1);
+    ClickLoad(gPanels.openButton);
+    ASSERT_EQ(gPanels.animState, 2);
+    Frame();
+    EXPECT_EQ(gPanels.fileList->selected, 0);
+}
+
+// On a screen narrower than 16:10 the windows start at the left, away from
+// the settings screen's widgets; back on a wide screen at their own place.
+// A window the user moved stays where it is.
+TEST_F(AnimationWindowsTest, WindowsStartWhereTheScreenHasRoom) {
+    Start();
+    const struct {
+        int32_t width, height;
+        float x, y;
+    } screens[] = {{1024, 768, 280, 680}, {1280, 800, 700, 600}, {640, 480, 280, 680}, {1920, 1080, 700, 600}};
+    for (const auto& s : screens) {
+        *hostsim::Table().HostScreenWidth = s.width;
+        *hostsim::Table().HostScreenHeight = s.height;
+        hostsim::Reset();
+        Frame();
+        EXPECT_EQ(gPanels.loadWindow->x, s.x) << s.width;
+        EXPECT_EQ(gPanels.loadWindow->y, s.y) << s.width;
+        EXPECT_EQ(gPanels.controlWindow->x, s.x) << s.width;
+    }
+    gPanels.loadWindow->x = 500;  // dragged there
+    *hostsim::Table().HostScreenWidth = 1024;
+    *hostsim::Table().HostScreenHeight = 768;
+    hostsim::Reset();
+    Frame();
+    EXPECT_EQ(gPanels.loadWindow->x, 500);
+    EXPECT_EQ(gPanels.controlWindow->x, 280);
+}
+
 // A full list keeps its hundred rows; the rest of the folder is not written past it.
 TEST_F(AnimationWindowsTest, HundredAndOneFilesFillTheListToItsEnd) {
     for (int i = 0; i < 100; ++i) AddAnimationFile("take" + std::to_string(i) + ".pxr", "x");

@@ -1,12 +1,17 @@
 // The panels as the user sees them, drawn with our game files over a game
 // picture and rendered headless: the settings screen, the key-binding prompt,
 // the load window with files and the control window playing.
+#include <filesystem>
+#include <string>
+#include <tuple>
+
 #include "animation/playback.h"
 #include "golden.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/render/renderer.h"
 #include "panel_fixture.h"
 #include "panels/panels.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -22,8 +27,8 @@ protected:
     // A stand-in for the game's picture: bands of colour, so that the shade shows.
     static hostsim::Picture GamePicture() {
         hostsim::Picture p;
-        p.width = 1280;
-        p.height = 720;
+        p.width = *hostsim::Table().HostScreenWidth;
+        p.height = *hostsim::Table().HostScreenHeight;
         p.rgba.resize(static_cast<size_t>(p.width) * p.height * 4);
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
@@ -47,6 +52,29 @@ TEST_F(PanelPicture, SettingsScreen) {
     EXPECT_TRUE(MatchesGolden(Render(), "panel_settings"));
 }
 
+// On screens of 4:3 shape the settings screen keeps its widgets apart from the
+// logo and the animation windows (which lie under the shade, on the left), and
+// a binding that shares its key with another action shows in red.
+TEST_F(PanelPicture, SettingsScreenOnSmallerScreens) {
+    for (const auto& [width, height, golden] :
+         {std::tuple{1024, 768, "panel_settings_1024x768"}, std::tuple{640, 480, "panel_settings_640x480"}}) {
+        SCOPED_TRACE(golden);
+        *hostsim::Table().HostScreenWidth = width;
+        *hostsim::Table().HostScreenHeight = height;
+        hostsim::Reset();  // as the game resets when it changes resolution
+        Frame();
+        ToggleFreeCamera();
+        ShowAnimationWindows();
+        ShowSettings();
+        gSettings.Up = gSettings.Forward;
+        PointAt(500, 700);
+        EXPECT_TRUE(MatchesGolden(Render(), golden));
+        gSettings.Up = 107;
+        Tap(vk::NumSlash);
+        Tap(vk::NumStar);
+    }
+}
+
 TEST_F(PanelPicture, KeyBindingPrompt) {
     ShowSettings();
     ClickAt(gPanels.buttons[12]->x, gPanels.buttons[12]->y);  // "ZoomReset"
@@ -61,6 +89,35 @@ TEST_F(PanelPicture, LoadWindowWithFiles) {
     PointAt(InWindowX(gPanels.loadWindow, gPanels.openButton->x) + 40, 700);
     ASSERT_EQ(gPanels.fileList->rowCount, 3);
     EXPECT_TRUE(MatchesGolden(Render(), "panel_load_window"));
+}
+
+// Long file names are cut at the list's box, the scroll bar beside them.
+TEST_F(PanelPicture, LoadWindowWithLongNames) {
+    for (int i = 0; i < 12; ++i)
+        AddAnimationFile(std::string(1, static_cast<char>('a' + i)) + " take " + std::to_string(i) +
+                             " of the long evening flight over the harbour and the old town.pxr",
+                         DemoAnimationBytes());
+    hostsim::Reset();  // the list is read again
+    Frame();
+    ToggleFreeCamera();
+    ShowAnimationWindows();
+    ClickListRow(1);
+    PointAt(InWindowX(gPanels.loadWindow, gPanels.openButton->x) + 40, 700);
+    ASSERT_EQ(gPanels.fileList->rowCount, 15);
+    EXPECT_TRUE(MatchesGolden(Render(), "panel_load_window_long_names"));
+}
+
+// An empty animation folder: the list says where the files go.
+TEST_F(PanelPicture, LoadWindowWithoutFiles) {
+    for (const char* name : {"demo.pxr", "flyby.pxr", "orbit.pxr"})
+        std::filesystem::remove(game_.Path() / "CLEO" / "Pelorix" / name);
+    hostsim::Reset();
+    Frame();
+    ToggleFreeCamera();
+    ShowAnimationWindows();
+    PointAt(InWindowX(gPanels.loadWindow, gPanels.openButton->x) + 40, 700);
+    ASSERT_EQ(gPanels.fileList->rowCount, 0);
+    EXPECT_TRUE(MatchesGolden(Render(), "panel_load_window_empty"));
 }
 
 TEST_F(PanelPicture, ControlWindowPlaying) {

@@ -228,6 +228,31 @@ TEST_F(PanelsInUseTest, KeyJustBoundDoesNotActUntilReleased) {
     EXPECT_GT(std::hypot(flown.x - before.x, flown.y - before.y), 0.1);
 }
 
+// A key shared by two actions shows red on their buttons for as long as it is
+// shared; a key shared with an action that has no button marks the one button.
+TEST_F(PanelsInUseTest, SharedKeysShowInRed) {
+    ShowSettings();
+    const auto redButtons = [&] {
+        std::string red;
+        for (int i = 0; i < kKeyBindingButtonCount; ++i)
+            if (Button(i)->textTint.g != 255) red += std::to_string(i) + " ";
+        return red;
+    };
+    EXPECT_EQ(redButtons(), "");
+    ClickButton(4);  // "Up" takes I, Forward's key
+    Tap(vk::I);
+    Frame();
+    EXPECT_EQ(redButtons(), "0 4 ");
+    ClickButton(0);  // "Forward" takes Space, the Play key
+    Tap(vk::Space);
+    Frame();
+    EXPECT_EQ(redButtons(), "0 ");
+    ClickButton(0);
+    Tap(vk::N);
+    Frame();
+    EXPECT_EQ(redButtons(), "");
+}
+
 // "Camera Roll" shows the camera's roll: a new session starts level, and
 // showing the settings window does not put the old roll back.
 TEST_F(PanelsInUseTest, CameraRollFollowsTheCamera) {

@@ -58,6 +58,15 @@ TEST_F(KeysTest, NamesOfEveryKind) {
     for (const auto& [code, name] : cases) EXPECT_EQ(GetKeyName(static_cast<KeyCode>(code)), name) << code;
 }
 
+// The binding buttons show the long names short, as keyboard legends do.
+TEST_F(KeysTest, LegendsOfLongNames) {
+    const std::pair<int, std::string> cases[] = {
+        {8, "Bksp"}, {20, "Caps"},  {32, "Space"},  {33, "PgUp"},   {34, "PgDn"},   {44, "PrtSc"},
+        {259, "Whl Up"}, {260, "Whl Dn"}, {65, "A"}, {96, "Num 0"}, {46, "Delete"}, {0, ""},
+    };
+    for (const auto& [code, legend] : cases) EXPECT_EQ(GetKeyLegend(static_cast<KeyCode>(code)), legend) << code;
+}
+
 TEST_F(KeysTest, NameBufferIsSharedAndOverwritten) {
     const char* first = GetKeyName(65);
     const char* second = GetKeyName(260);

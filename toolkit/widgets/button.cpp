@@ -81,7 +81,8 @@ GUIButton::GUIButton(GUIStruct* context, float atX, float atY, float barHeight, 
       pressed(0),
       clicked(0),
       caption(captionText),
-      text(CopyText(label)) {
+      text(CopyText(label)),
+      textTint(kHovered) {
     gui = context;
     x = atX;
     y = atY;
@@ -139,5 +140,7 @@ void GUIButton::Render() {
 
     const float captionY = y - height / 2 - captionSize / 2 - kCaptionGap;
     DrawString(caption, gui->font, x, captionY, captionSize, 255, 255, 255, 255, kCentred);
-    DrawString(text, gui->font, x, y, textSize, color.r, color.g, color.b, color.a, kCentred);
+    const auto tint = [](uint8_t c, uint8_t t) { return static_cast<uint8_t>(c * t / 255); };
+    DrawString(text, gui->font, x, y, textSize, tint(color.r, textTint.r), tint(color.g, textTint.g),
+               tint(color.b, textTint.b), tint(color.a, textTint.a), kCentred);
 }

@@ -249,6 +249,7 @@ public:
     uint8_t clicked;       // 1 after the Process in which a click completed
     const char* caption;   // shown above the bar; the creator's, not copied; or null
     char* text;            // own copy
+    RwRGBA textTint;       // the text's colour is `color` times this; white at construction
 
     // Shown and active, white, not pressed; copies text (height before width).
     GUIButton(GUIStruct* gui, float x, float y, float height, float width, const char* text, float textSize,
