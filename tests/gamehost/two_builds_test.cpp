@@ -76,16 +76,53 @@ protected:
         if (!HasFailure()) fs::remove_all(dir_, ignored);  // kept for a look when something differs
     }
 
-    // The demonstration in a fresh copy of the game directory.
+    // The demonstration, or a script, in a fresh copy of the game directory.
     void RunDemo(const std::string& build, const std::vector<std::string>& extra) {
+        RunSandbox(build, {"--demo"}, extra);
+    }
+    void RunSandbox(const std::string& build, const std::vector<std::string>& what,
+                    const std::vector<std::string>& extra) {
         const fs::path root = dir_ / build;
         fs::create_directories(root);
         fs::copy(PX_GAME_TREE, root / "game", fs::copy_options::recursive);
-        std::vector<std::string> args = {PX_SANDBOX, "--demo", "--game-dir", (root / "game").string(), "--out",
-                                         (root / "out").string()};
+        std::vector<std::string> args = {PX_SANDBOX};
+        args.insert(args.end(), what.begin(), what.end());
+        for (const std::string& a : {std::string("--game-dir"), (root / "game").string(), std::string("--out"),
+                                     (root / "out").string()})
+            args.push_back(a);
         args.insert(args.end(), extra.begin(), extra.end());
         const int code = RunProgram(args, root);
         ASSERT_EQ(code, 0) << build << ": " << ReadText(root / "stderr.txt");
+    }
+
+    // The traces of the two runs agree frame by frame: the pose within the
+    // compilers' difference, everything else exactly. Returns the frames.
+    size_t ExpectTracesAgree(const fs::path& linuxRun, const fs::path& gameRun) {
+        const auto expected = ReadTrace(linuxRun / "out" / "trace.csv");
+        const auto actual = ReadTrace(gameRun / "out" / "trace.csv");
+        EXPECT_EQ(actual.size(), expected.size());
+        if (expected.empty() || actual.size() != expected.size()) return 0;
+        EXPECT_EQ(actual[0], expected[0]);  // the header
+        const std::vector<std::string>& header = expected[0];
+        int differing = 0;
+        for (size_t row = 1; row < expected.size() && differing < 10; ++row) {
+            if (actual[row].size() != header.size()) {
+                ADD_FAILURE() << "frame " << row << " has " << actual[row].size() << " fields";
+                return 0;
+            }
+            for (size_t col = 0; col < header.size(); ++col) {
+                const std::string& name = header[col];
+                const bool pose =
+                    name == "x" || name == "y" || name == "z" || name.rfind("dir_", 0) == 0 || name == "fov";
+                const bool same = pose ? std::fabs(std::stod(actual[row][col]) - std::stod(expected[row][col])) <=
+                                             kPoseTolerance
+                                       : actual[row][col] == expected[row][col];
+                if (!same) ++differing;
+                EXPECT_TRUE(same) << "frame " << row << ", " << name << ": Linux build " << expected[row][col]
+                                  << ", game build " << actual[row][col];
+            }
+        }
+        return expected.size() - 1;
     }
 
     fs::path dir_;
@@ -99,25 +136,7 @@ TEST_F(TwoBuilds, DemonstrationAgreesFrameByFrame) {
     if (HasFatalFailure()) return;
     const fs::path linuxRun = dir_ / "linux", gameRun = dir_ / "game";
 
-    const auto expected = ReadTrace(linuxRun / "out" / "trace.csv"), actual = ReadTrace(gameRun / "out" / "trace.csv");
-    ASSERT_GT(expected.size(), 1000u);
-    ASSERT_EQ(actual.size(), expected.size());
-    ASSERT_EQ(actual[0], expected[0]);  // the header
-    const std::vector<std::string>& header = expected[0];
-    int differing = 0;
-    for (size_t row = 1; row < expected.size() && differing < 10; ++row) {
-        ASSERT_EQ(actual[row].size(), header.size()) << "frame " << row;
-        for (size_t col = 0; col < header.size(); ++col) {
-            const std::string& name = header[col];
-            const bool pose = name == "x" || name == "y" || name == "z" || name.rfind("dir_", 0) == 0 || name == "fov";
-            const bool same = pose ? std::fabs(std::stod(actual[row][col]) - std::stod(expected[row][col])) <=
-                                         kPoseTolerance
-                                   : actual[row][col] == expected[row][col];
-            if (!same) ++differing;
-            EXPECT_TRUE(same) << "frame " << row << ", " << name << ": Linux build " << expected[row][col]
-                              << ", game build " << actual[row][col];
-        }
-    }
+    EXPECT_GT(ExpectTracesAgree(linuxRun, gameRun), 1000u);
 
     const fs::path settings = fs::path("game") / "CLEO" / "Pelorix.cfg";
     ASSERT_TRUE(fs::exists(linuxRun / settings));
@@ -133,4 +152,20 @@ TEST_F(TwoBuilds, DemonstrationAgreesFrameByFrame) {
         EXPECT_TRUE(PicturesMatch(a, b, "two_builds_" + e.path().stem().string())) << e.path().filename();
     }
     EXPECT_GE(screenshots, 10);
+}
+
+// The settings screen through resolution changes and the prompt shown again
+// with a key held: both builds keep every setting and bind only the fresh key.
+TEST_F(TwoBuilds, ResizeAndPromptAgree) {
+    const std::string script = std::string(PX_SOURCE_DIR) + "/tests/gamehost/panels_in_use.txt";
+    RunSandbox("linux", {"--script", script}, {});
+    RunSandbox("game", {"--script", script}, {"--game-build", PX_GAME_BUILD_DIR});
+    if (HasFatalFailure()) return;
+    const fs::path linuxRun = dir_ / "linux", gameRun = dir_ / "game";
+    EXPECT_EQ(ExpectTracesAgree(linuxRun, gameRun), 85u);
+    const fs::path settings = fs::path("game") / "CLEO" / "Pelorix.cfg";
+    const std::string saved = ReadText(linuxRun / settings);
+    EXPECT_EQ(ReadText(gameRun / settings), saved);
+    for (const char* line : {"Move=10", "Rotation=60", "Mouse_Sens=0.05", "Shake=0", "Forward=78", "GUI=111"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
 }
