@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -34,9 +36,16 @@ bool Game::Start(const std::string& gameDirectory, const std::string& pluginPath
                  std::string& error) {
     std::error_code ec;
     if (!fs::is_directory(gameDirectory, ec)) {
-        error = "game directory " + gameDirectory + " does not exist";
+        error = "game directory " + gameDirectory + (fs::exists(gameDirectory, ec) ? " is not a directory" : " does not exist");
         return false;
     }
+    // The plug-in keeps its settings and animations in CLEO; without it no
+    // setting is ever written, which a user would not guess.
+    if (!fs::is_directory(fs::path(gameDirectory) / "CLEO", ec))
+        std::fprintf(stderr,
+                     "pelorix-sandbox: warning: %s has no CLEO folder: the settings will not be saved and no "
+                     "animation is listed\n",
+                     gameDirectory.c_str());
     // The plug-in takes the current directory as the game directory when it loads.
     fs::current_path(gameDirectory, ec);
     if (ec) {
@@ -117,14 +126,19 @@ void WriteTraceRow(std::FILE* out, const FrameRecord& r) {
                  r.direction[2], r.fov, r.patch[0], r.patch[1], r.commands);
 }
 
-std::string SummaryLine(const FrameRecord& r, const std::string& what) {
+std::string SummaryLine(const FrameRecord& r, const std::string& what, int labelWidth) {
     const double yaw = std::atan2(-double{r.direction[0]}, double{r.direction[1]}) * kRadToDeg;
     const double pitch = std::asin(std::fmax(-1.0, std::fmin(1.0, double{r.direction[2]}))) * kRadToDeg;
     const bool patched = r.patch[0] == kCameraSitePatchBytes[0] && r.patch[1] == kCameraSitePatchBytes[1];
-    char line[1024];
-    std::snprintf(line, sizeof line, "%8.2f s  %-34s pos (%8.2f %8.2f %7.2f)  yaw %7.1f  pitch %6.1f  fov %5.1f  %s",
-                  r.timeMs / 1000.0, what.c_str(), r.position[0], r.position[1], r.position[2], yaw, pitch, r.fov,
-                  patched ? "free camera" : "host camera");
+    const char* format = "%8.2f s  %-*s pos (%8.2f %8.2f %7.2f)  yaw %7.1f  pitch %6.1f  fov %5.1f  %s";
+    const char* owner = patched ? "free camera" : "host camera";
+    const auto print = [&](char* out, size_t size) {
+        return std::snprintf(out, size, format, r.timeMs / 1000.0, labelWidth, what.c_str(), r.position[0],
+                             r.position[1], r.position[2], yaw, pitch, r.fov, owner);
+    };
+    // A label of any length: measured first, then written whole.
+    std::string line(static_cast<size_t>(std::max(print(nullptr, 0), 0)), '\0');
+    print(line.data(), line.size() + 1);
     return line;
 }
 

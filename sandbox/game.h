@@ -67,6 +67,6 @@ void WriteTraceRow(std::FILE* out, const FrameRecord& record);
 
 // The summary line for a step: time, what happened, the camera the host
 // renders with, and who owns it.
-std::string SummaryLine(const FrameRecord& record, const std::string& what);
+std::string SummaryLine(const FrameRecord& record, const std::string& what, int labelWidth = 34);
 
 }  // namespace sandbox

@@ -2,13 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game.h"
+#include "key_hint.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/render/renderer.h"
 #include "os/win32.h"
@@ -57,7 +60,13 @@ struct Trace {
 // screenshots and summary lines after it.
 class ScriptPlayer {
 public:
-    explicit ScriptPlayer(const Script& script) : script_(script) {}
+    explicit ScriptPlayer(const Script& script) : script_(script) {
+        // The summary's label column as wide as its longest label, so that the
+        // columns after it line up.
+        for (const Action& a : script.actions)
+            if (a.kind == ActionKind::Print) labelWidth_ = std::max(labelWidth_, static_cast<int>(a.text.size()));
+    }
+    int LabelWidth() const { return labelWidth_; }
 
     void Before(int frame, Game& game) {
         for (; next_ < script_.actions.size() && script_.actions[next_].frame <= frame; ++next_) {
@@ -89,6 +98,7 @@ private:
     const Script& script_;
     size_t next_ = 0;
     std::vector<const Action*> after_;
+    int labelWidth_ = 0;
 };
 
 std::string ScreenshotPath(const RunOptions& options, const std::string& file) {
@@ -101,7 +111,7 @@ bool DoAfter(ScriptPlayer& player, const RunOptions& options, const FrameRecord&
              const std::function<bool(const std::string&, std::string&)>& saveScreenshot) {
     for (const Action* a : player.TakeAfter()) {
         if (a->kind == ActionKind::Print) {
-            std::printf("%s\n", SummaryLine(record, a->text).c_str());
+            std::printf("%s\n", SummaryLine(record, a->text, player.LabelWidth()).c_str());
             continue;
         }
         const std::string path = ScreenshotPath(options, a->text);
@@ -194,7 +204,12 @@ namespace {
 // Shift).
 class WindowInput {
 public:
-    explicit WindowInput(Game& game) : game_(game) {}
+    WindowInput(Game& game, KeyHint& hint) : game_(game), hint_(hint) {}
+
+    // What the user did about the pointer since the last call: let go of it
+    // (Escape, or the window lost focus), or clicked into the window.
+    bool TakeLetGo() { return std::exchange(letGo_, false); }
+    bool TakeClicked() { return std::exchange(clicked_, false); }
 
     // Caps Lock's toggle state starts as the desktop has it.
     void MatchCapsLock() {
@@ -210,6 +225,12 @@ public:
         switch (e.type) {
             case SDL_QUIT: return false;
             case SDL_KEYDOWN:
+                if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) letGo_ = true;
+                // F1 is the sandbox's own key: the key hint, not a key of the game.
+                if (e.key.keysym.scancode == SDL_SCANCODE_F1) {
+                    if (e.key.repeat == 0) hint_.Toggle();
+                    break;
+                }
                 if (e.key.repeat == 0) Key(e.key.keysym.scancode, true);
                 break;
             case SDL_KEYUP: Key(e.key.keysym.scancode, false); break;
@@ -219,6 +240,7 @@ public:
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                if (e.type == SDL_MOUSEBUTTONDOWN) clicked_ = true;
                 const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
                                    : e.button.button == SDL_BUTTON_RIGHT ? 1
                                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
@@ -231,7 +253,10 @@ public:
                 break;
             case SDL_WINDOWEVENT:
                 // Keys released elsewhere never reach us: let go of everything.
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    ReleaseAll();
+                    letGo_ = true;
+                }
                 break;
             default: break;
         }
@@ -258,18 +283,47 @@ private:
     }
 
     Game& game_;
+    KeyHint& hint_;
     int held_[256] = {};
+    bool letGo_ = false, clicked_ = false;
 };
+
+// One cursor on the screen, the plug-in's: while the plug-in draws (a panel
+// and its cursor are up) the system pointer is hidden and the mouse reports
+// movement only, which moves the plug-in's cursor as the game's mouse does.
+// Escape or leaving the window gives the pointer back; a click takes it again.
+class PointerGrab {
+public:
+    explicit PointerGrab(bool always) : always_(always) {}
+    void Update(WindowInput& input, bool panelsShown) {
+        if (input.TakeLetGo()) letGo_ = true;
+        if (input.TakeClicked() || (!panelsShown && !always_)) letGo_ = false;
+        const bool grab = (always_ || panelsShown) && !letGo_;
+        if (grab != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
+    }
+
+private:
+    bool always_;
+    bool letGo_ = false;
+};
+
+void DrawKeyHint(SDL_Renderer* renderer, int width, int height, void* hint) {
+    static_cast<KeyHint*>(hint)->Draw(renderer, width, height);
+}
 
 }  // namespace
 
 int RunWindow(const RunOptions& options) {
     Game game;
     if (!StartGame(game, options)) return 1;
+    KeyHint hint;
+    if (!hint.Load(options.gameDirectory))
+        std::fprintf(stderr, "pelorix-sandbox: no font in the game directory for the key hint (F1)\n");
     auto open = [&](int width, int height) {
         auto r = std::make_unique<hostsim::QueueRenderer>(hostsim::QueueRenderer::Target::Window, width, height,
                                                           "Pelorix sandbox");
         r->SetUnderlay(DrawWorldUnder, nullptr);
+        r->SetOverlay(DrawKeyHint, &hint);
         r->Attach();
         return r;
     };
@@ -279,19 +333,21 @@ int RunWindow(const RunOptions& options) {
         Fail("cannot open a window: " + renderer->Error() + " (--headless runs without one)");
         return 1;
     }
-    if (options.grabMouse) SDL_SetRelativeMouseMode(SDL_TRUE);
+    PointerGrab grab(options.grabMouse);
     Trace trace;
     if (!trace.Open(options.tracePath)) {
         Fail("cannot write the trace " + options.tracePath);
         return 1;
     }
-    WindowInput input(game);
+    WindowInput input(game, hint);
     input.MatchCapsLock();
     ScriptPlayer player(options.script);
     auto saveScreenshot = [&](const std::string& path, std::string& why) { return renderer->SaveFrame(path, &why); };
 
     uint32_t last = SDL_GetTicks();
-    for (int frame = 1; options.frames == 0 || frame <= options.frames; ++frame) {
+    const int lastFrame = options.script.ends ? options.script.lastFrame : 0;
+    for (int frame = 1; (options.frames == 0 || frame <= options.frames) && (lastFrame == 0 || frame <= lastFrame);
+         ++frame) {
         bool stillOpen = true;
         for (SDL_Event e; SDL_PollEvent(&e);) stillOpen = input.Handle(e) && stillOpen;
         if (!stillOpen) break;
@@ -315,6 +371,7 @@ int RunWindow(const RunOptions& options) {
             Fail("frame " + std::to_string(frame) + ": " + game.Failure());
             return 1;
         }
+        grab.Update(input, record.commands > 0);
         if (!DoAfter(player, options, record, saveScreenshot)) return 1;
         const uint32_t spent = SDL_GetTicks() - now;
         if (spent < kWindowFrameMs) SDL_Delay(kWindowFrameMs - spent);

@@ -151,7 +151,12 @@ void ParseLine(const std::vector<std::string>& words, const std::string& rest, i
     if (command == "key") {
         if (words.size() < 4) throw LineError{"expected \"key down|up|hold KEY...\""};
         for (size_t i = 3; i < words.size(); ++i) {
+            // "Num 5" is one key written as two words.
             like.code = VirtualKeyFromName(words[i]);
+            if (like.code == 0 && i + 1 < words.size() && VirtualKeyFromName(words[i] + words[i + 1]) != 0) {
+                like.code = VirtualKeyFromName(words[i] + words[i + 1]);
+                ++i;
+            }
             if (like.code == 0) throw LineError{"unknown key \"" + words[i] + "\" (a key name or a code 1 to 255)"};
             AddPresses(out, words[2], frames, like, ActionKind::KeyDown, ActionKind::KeyUp);
         }
@@ -263,6 +268,7 @@ bool ParseScript(std::string_view text, Script& script, ScriptError& error) {
         lastNamed = std::max(lastNamed, frame);
     }
     if (endLine == 0) script.lastFrame = lastNamed;
+    script.ends = endLine != 0;
     script.actions = std::move(actions);
     return true;
 }

@@ -42,6 +42,7 @@ struct Action {
 struct Script {
     std::vector<Action> actions;  // by frame, then in the order of the lines
     int lastFrame = 0;
+    bool ends = false;            // an "end" line: the run stops after lastFrame, in a window too
 };
 
 struct ScriptError {

@@ -59,6 +59,8 @@ struct QueueRenderer::Canvas {
     const Picture* background = nullptr;
     Underlay underlay = nullptr;
     void* underlayContext = nullptr;
+    Underlay overlay = nullptr;
+    void* overlayContext = nullptr;
     SDL_Texture* backgroundTexture = nullptr;
     const Picture* backgroundUploaded = nullptr;
     bool videoStarted = false;
@@ -159,6 +161,7 @@ struct QueueRenderer::Canvas {
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
         for (int i = 0; i < count; ++i) Draw(commands[i], vertices, indices);
+        if (overlay != nullptr) overlay(renderer, width, height, overlayContext);
         if (window != nullptr) SDL_RenderPresent(renderer);
     }
 
@@ -198,6 +201,11 @@ const std::string& QueueRenderer::Error() const { return canvas_->error; }
 void QueueRenderer::Attach() { SetFrameRenderer(DrawAfterFrame, this); }
 void QueueRenderer::Detach() { SetFrameRenderer(nullptr, nullptr); }
 void QueueRenderer::SetBackground(const Picture* background) { canvas_->background = background; }
+void QueueRenderer::SetOverlay(Underlay overlay, void* context) {
+    canvas_->overlay = overlay;
+    canvas_->overlayContext = context;
+}
+
 void QueueRenderer::SetUnderlay(Underlay underlay, void* context) {
     canvas_->underlay = underlay;
     canvas_->underlayContext = context;

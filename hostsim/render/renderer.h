@@ -80,6 +80,9 @@ public:
     // drawing. Null: none.
     using Underlay = void (*)(SDL_Renderer* renderer, int width, int height, void* context);
     void SetUnderlay(Underlay underlay, void* context);
+    // Draws over the queue, each frame: what the program around the host
+    // shows of its own (never part of the host's picture). Null: none.
+    void SetOverlay(Underlay overlay, void* context);
     // Draws commands as one frame (what Attach does after each frame).
     void DrawFrame(const DrawCommand* commands, int count);
     // The last frame drawn.

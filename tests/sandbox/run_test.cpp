@@ -138,6 +138,21 @@ protected:
 
 }  // namespace
 
+// The summary's label column is as wide as the script's longest label, so that
+// the figures after it line up however long a label is.
+TEST_F(SandboxRun, SummaryColumnsLineUpWithLongLabels) {
+    const std::string longLabel = "a label much longer than thirty-four characters";
+    const Outcome run = Play("2 print short\n3 print " + longLabel + "\n4 end\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t first = run.out.find("short");
+    const size_t second = run.out.find(longLabel);
+    ASSERT_NE(second, std::string::npos);
+    const size_t lineStart = run.out.rfind('\n', second) + 1;
+    const size_t firstStart = run.out.rfind('\n', first) == std::string::npos ? 0 : run.out.rfind('\n', first) + 1;
+    EXPECT_EQ(run.out.find("pos (", first) - firstStart, run.out.find("pos (", second) - lineStart);
+    EXPECT_EQ(run.out.find("pos (", second) - second, longLabel.size() + 1);
+}
+
 // Alt + C, then Forward held for two seconds at 60 frames a second, then let go.
 TEST_F(SandboxRun, FlightScriptFliesTheDistanceOfTheRamp) {
     const Outcome run = Play(
@@ -234,6 +249,8 @@ TEST_F(SandboxRun, MistakesAreOneLineAndNotZero) {
         {{"--script", (dir_ / "missing.txt").string()}, 2, "cannot read the script"},
         {{"--demo", "--game-dir", (dir_ / "nowhere").string(), "--out", out().string()}, 1,
          "game directory " + (dir_ / "nowhere").string() + " does not exist"},
+        {{"--demo", "--game-dir", (dir_ / "bad.txt").string(), "--out", out().string()}, 1,
+         "game directory " + (dir_ / "bad.txt").string() + " is not a directory"},
         {{"--demo", "--game-dir", game().string(), "--plugin", (dir_ / "bad.txt").string(), "--out", out().string()},
          1, "cannot load the plug-in"},
         {{"--demo", "--game-dir", game().string(), "--game-build", dir_.string(), "--out", out().string()}, 1,
@@ -264,16 +281,17 @@ TEST_F(SandboxRun, HelpListsEveryOptionAndTheScriptLanguage) {
     EXPECT_NE(demo.out.find("key hold Alt C"), std::string::npos);
 }
 
-// A real window on a virtual X display: a few frames with scripted keys, and
-// a screenshot of the window.
+// A real window on a virtual X display: a few frames with scripted keys, a
+// screenshot of the window with the key hint along its top, and the script's
+// "end" ending the run.
 TEST_F(SandboxRun, WindowOpensUnderXvfb) {
     std::string xvfbRun;
     for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
         if (fs::exists(fs::path(dir) / "xvfb-run")) xvfbRun = (fs::path(dir) / "xvfb-run").string();
     ASSERT_FALSE(xvfbRun.empty()) << "xvfb-run is missing: scripts/setup installs it";
-    std::ofstream(dir_ / "script.txt") << "5 key hold Alt C\n10-30 key hold I\n35 screenshot window.png\n";
-    const Outcome run = RunProgram({xvfbRun, "-a", "-s", "-screen 0 1024x768x24", PX_SANDBOX, "--window", "--frames",
-                                    "40", "--size", "640x360", "--script", (dir_ / "script.txt").string(),
+    std::ofstream(dir_ / "script.txt") << "5 key hold Alt C\n10-30 key hold I\n35 screenshot window.png\n40 end\n";
+    const Outcome run = RunProgram({xvfbRun, "-a", "-s", "-screen 0 1024x768x24", PX_SANDBOX, "--window",
+                                    "--size", "640x360", "--script", (dir_ / "script.txt").string(),
                                     "--game-dir", game().string(), "--out", out().string(), "--trace",
                                     (out() / "window.csv").string()},
                                    dir_,
@@ -286,7 +304,8 @@ TEST_F(SandboxRun, WindowOpensUnderXvfb) {
     ASSERT_TRUE(hostsim::LoadPng((out() / "window.png").string(), window));
     EXPECT_EQ(window.width, 640);
     EXPECT_EQ(window.height, 360);
-    EXPECT_TRUE(IsSky(window.At(180, 2)));
+    EXPECT_FALSE(IsSky(window.At(180, 2))) << "the key hint's dark band";
+    EXPECT_TRUE(IsSky(window.At(180, 27)));
     EXPECT_GT(CountPixels(window, IsGrass), 640 * 360 / 3);
     const std::vector<TraceRow> rows = ReadTrace(out() / "window.csv");
     ASSERT_EQ(rows.size(), 40u);

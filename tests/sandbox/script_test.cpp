@@ -95,9 +95,13 @@ TEST(SandboxScript, HoldPressesBeforeTheFirstFrameAndReleasesAfterTheLast) {
 TEST(SandboxScript, EndStopsTheRunAndEveryCommandParses) {
     const sandbox::Script script = Parse(
         "1 button hold left\n2 button down right\n3 button up right\n4-5 wheel up\n6 wheel down\n"
-        "7 reset\n8 screen 800 600\n9 key down 65 B\n9 key up A\n12 end\n");
+        "7 reset\n8 screen 800 600\n9 key down 65 B\n9 key up A\n10 key down Num 5 num 6\n12 end\n");
     EXPECT_EQ(script.lastFrame, 12);
-    ASSERT_EQ(script.actions.size(), 12u);
+    EXPECT_TRUE(script.ends);
+    ASSERT_EQ(script.actions.size(), 14u);
+    EXPECT_EQ(script.actions[12].code, 101);  // "Num 5", one key in two words
+    EXPECT_EQ(script.actions[13].code, 102);
+    EXPECT_FALSE(Parse("3 key down A\n").ends);
     EXPECT_EQ(script.actions[1].kind, ActionKind::ButtonUp);  // the hold's release, before frame 2
     EXPECT_EQ(script.actions[1].frame, 2);
     EXPECT_EQ(script.actions[7].kind, ActionKind::Reset);
