@@ -172,9 +172,15 @@ bool Relocate(const ImageView& view, const Directory& dir, uint32_t delta, std::
     return true;
 }
 
+// Our DLLs import from five; a list of many more is damaged (each one costs a
+// look-up of its name, so a file of nothing but empty entries would take long).
+constexpr int kMaxImportedDlls = 256;
+
 bool ReadImports(const ImageView& view, const Directory& dir, std::vector<PeImport>& imports, std::string& error) {
     if (dir.size == 0) return true;
-    for (uint32_t d = dir.rva;; d += 20) {
+    for (uint32_t d = dir.rva, count = 0;; d += 20, ++count) {
+        if (count == kMaxImportedDlls)
+            return error = "imports from more than " + std::to_string(kMaxImportedDlls) + " DLLs", false;
         uint32_t lookup = 0, nameRva = 0, slots = 0;
         if (!view.U32(d, lookup) || !view.U32(d + 12, nameRva) || !view.U32(d + 16, slots))
             return error = "damaged import directory", false;
@@ -188,6 +194,8 @@ bool ReadImports(const ImageView& view, const Directory& dir, std::vector<PeImpo
             if (!view.U32(lookup + 4 * i, thunk) || !view.Has(slots + 4 * i, 4))
                 return error = "damaged imports of " + dll, false;
             if (thunk == 0) break;
+            if (imports.size() == kMaxPeImports)
+                return error = "more than " + std::to_string(kMaxPeImports) + " imports", false;
             PeImport imp;
             imp.dll = dll;
             imp.slot = view.Address(slots + 4 * i);
@@ -247,6 +255,8 @@ bool ReadTls(const ImageView& view, const Directory& dir, PeImage& image, std::s
         uint32_t callback = 0;
         if (!view.U32(view.Rva(at), callback)) return error = "TLS callbacks outside the image", false;
         if (callback == 0) break;
+        if (image.tlsCallbacks.size() == kMaxPeTlsCallbacks)
+            return error = "more than " + std::to_string(kMaxPeTlsCallbacks) + " TLS callbacks", false;
         image.tlsCallbacks.push_back(callback);
     }
     return true;
@@ -261,9 +271,17 @@ std::string FileName(const std::string& path) {
 
 bool LoadPeImage(const std::string& path, PeImage& image, std::string& error) {
     image = PeImage{};
-    image.name = FileName(path);
     std::vector<uint8_t> file;
     if (!ReadFile(path, file)) return error = path + ": cannot read", false;
+    if (!LoadPeImageFromBytes(file, path, image, error)) return false;
+    image.name = FileName(path);
+    return true;
+}
+
+bool LoadPeImageFromBytes(const std::vector<uint8_t>& file, const std::string& path, PeImage& image,
+                          std::string& error) {
+    image = PeImage{};
+    image.name = FileName(path);
     Headers h;
     if (!ParseHeaders(file, h, error)) return error = path + ": " + error, false;
 

@@ -51,6 +51,15 @@ struct PeImage {
 // reason in `error` for a file that is missing, not a 32-bit x86 DLL, or
 // damaged (anything pointing outside the image).
 bool LoadPeImage(const std::string& path, PeImage& image, std::string& error);
+// The same from the file's bytes; `name` names the image and its errors.
+bool LoadPeImageFromBytes(const std::vector<uint8_t>& file, const std::string& name, PeImage& image,
+                          std::string& error);
+
+// What a DLL may list at most. Our DLLs import a few hundred functions and
+// have a few TLS callbacks; a file that lists more is damaged, and reading it
+// whole could take all memory.
+inline constexpr size_t kMaxPeImports = 16384;
+inline constexpr size_t kMaxPeTlsCallbacks = 256;
 
 // Unmaps an image that LoadPeImage mapped.
 void UnloadPeImage(PeImage& image);
