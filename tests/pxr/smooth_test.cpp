@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -39,12 +40,23 @@ const Key& KeyAt(const std::vector<Key>& keys, float time) {
 // 1, 2, 5 and, at 1.5, the pyramid A = (1.5, 1.5, 0.5), B = (1.5, 1.375),
 // C = 1.4375. (Uniform knots would give 1.0, chordal ones 1.5.)
 TEST(Smooth, PositionsFollowACentripetalCatmullRomSpline) {
-    const pxr::Track track = Built(SmoothTrack("2", kLevelRotation + R"(, "position": [
-        {"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 1, "pos": [1, 0, 0]},
-        {"seconds": 2, "pos": [2, 0, 0]}, {"seconds": 3, "pos": [11, 0, 0]}])"));
-    ASSERT_EQ(track.position.size(), 7u);  // 0, 0.5 ... 3 s
-    EXPECT_NEAR(KeyAt(track.position, 45).x, 1.4375f, 1e-5);
-    EXPECT_EQ(KeyAt(track.position, 45).y, 0.0f);
+    // Along each axis alike: the knot distances are taken in all three.
+    const char* const axes[] = {"[%d, 0, 0]", "[0, %d, 0]", "[0, 0, %d]"};
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        std::string keys;
+        const int along[] = {0, 1, 2, 11};
+        for (int k = 0; k < 4; ++k) {
+            char pos[32];
+            std::snprintf(pos, sizeof pos, axes[axis], along[k]);
+            keys += std::string(k ? ", " : "") + R"({"seconds": )" + std::to_string(k) + R"(, "pos": )" + pos + "}";
+        }
+        const pxr::Track track = Built(SmoothTrack("2", kLevelRotation + R"(, "position": [)" + keys + "]"));
+        ASSERT_EQ(track.position.size(), 7u);  // 0, 0.5 ... 3 s
+        const PositionKey& half = KeyAt(track.position, 45);
+        const float value[] = {half.x, half.y, half.z};
+        for (int other = 0; other < 3; ++other) EXPECT_NEAR(value[other], other == axis ? 1.4375f : 0.0f, 1e-5);
+    }
 }
 
 // Two keys: the mirrored ends make the spline a straight line run evenly.
@@ -124,6 +136,25 @@ TEST(Smooth, RotationsTakeTheShorterArc) {
     const float dot = first.x * last.x + first.y * last.y + first.z * last.z + first.w * last.w;
     EXPECT_GT(dot, 0.0f);
     EXPECT_NEAR(std::fabs(last.w), std::cos(85 * M_PI / 180), 1e-6);
+}
+
+// Yaw 170, -170, -150: each quaternion takes the sign nearer its predecessor
+// as that one was stored (after its own flip), so the turn goes the short way
+// all along: at 1.5 s yaw -160, |z| = sin 80, |w| = cos 80.
+TEST(Smooth, ThreeRotationsAcrossTheSeamTurnTheShortWay) {
+    const pxr::Track track = Built(SmoothTrack("2", R"("rotation": [
+        {"seconds": 0, "angles": [0, 0, 170]}, {"seconds": 1, "angles": [0, 0, -170]},
+        {"seconds": 2, "angles": [0, 0, -150]}])"));
+    ASSERT_EQ(track.rotation.size(), 5u);
+    const HostQuat& q = track.rotation[3].rotation;
+    EXPECT_NEAR(std::fabs(q.z), std::sin(80 * M_PI / 180), 1e-5);
+    EXPECT_NEAR(std::fabs(q.w), std::cos(80 * M_PI / 180), 1e-5);
+    for (size_t k = 1; k < track.rotation.size(); ++k) {
+        const HostQuat& earlier = track.rotation[k - 1].rotation;
+        const HostQuat& later = track.rotation[k].rotation;
+        const float dot = earlier.x * later.x + earlier.y * later.y + earlier.z * later.z + earlier.w * later.w;
+        EXPECT_GT(dot, 0.9f) << k;
+    }
 }
 
 // ---------------------------------------------------------------------------
