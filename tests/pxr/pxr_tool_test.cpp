@@ -165,9 +165,12 @@ TEST_F(PxrTest, ValidateReportsEachProblemWithItsOffset) {
 }
 
 // Offsets as above; the last rotation key of a two-key track is at 38.
-TEST_F(PxrTest, ValidateOnlyWarnsAboutShortTracksAndBytesAfterTheLastTrack) {
+TEST_F(PxrTest, ValidateOnlyWarnsAboutShortTracksBytesAfterTheLastTrackAndOddFieldsOfView) {
     const auto track = [](float lastTime) {
         return PxrBytes().Magic().Int32(1).Track("t", {kLevel, {lastTime, kHalfTurn}}, {}, {});
+    };
+    const auto fov = [](float degrees) {
+        return PxrBytes().Magic().Int32(1).Track("t", {kLevel, {30, kHalfTurn}}, {}, {{0, degrees}}).str();
     };
     const struct {
         const char* what;
@@ -181,6 +184,14 @@ TEST_F(PxrTest, ValidateOnlyWarnsAboutShortTracksAndBytesAfterTheLastTrack) {
         {"last key at 0.03", track(0.03f).str(), "offset 38: warning: track 0 \"t\" lasts 0.03 (1/30 s)"},
         {"last key at 0.0301", track(0.0301f).str(), ""},
         {"equal times: a cut", PxrBytes().Magic().Int32(1).Track("t", {kLevel, {5, kHalfTurn}, {5, {0, 0, 0, 1}}}, {}, {}).str(), ""},
+        // The field of view's value follows its count at 62 and its time at 66.
+        {"field of view -10", fov(-10),
+         "offset 70: warning: field-of-view key 0 of track 0 \"t\": -10 degrees lies outside 0 to 180"},
+        {"field of view 0", fov(0), "offset 70: warning: field-of-view key 0 of track 0 \"t\": 0 degrees"},
+        {"field of view 200", fov(200), "offset 70: warning: field-of-view key 0 of track 0 \"t\": 200 degrees"},
+        {"field of view 180", fov(180), "offset 70: warning: field-of-view key 0 of track 0 \"t\": 180 degrees"},
+        {"field of view 0.5", fov(0.5f), ""},
+        {"field of view 179.5", fov(179.5f), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -247,6 +247,7 @@ private:
                                          FormatFloat(keys[k - 1].time)});
             }
             CheckUnitLength(keys[k], offset, key);
+            CheckFieldOfView(keys[k], offset, key);
         }
     }
 
@@ -274,6 +275,17 @@ private:
     }
     template <class Key>
     void CheckUnitLength(const Key&, size_t, const std::string&) {}
+
+    // The plug-in plays any angle it is given, but a camera sees only between
+    // 0 and 180 degrees: 0 or less, or 180 and more, is a slip of the author's.
+    void CheckFieldOfView(const FovKey& key, size_t offset, const std::string& described) {
+        if (key.fov > 0 && key.fov < 180) return;
+        findings_.push_back({Problem::kFovOutOfRange, offset + 4,
+                             described + ": " + FormatFloat(key.fov) +
+                                 " degrees lies outside 0 to 180 (the plug-in plays it as it is)"});
+    }
+    template <class Key>
+    void CheckFieldOfView(const Key&, size_t, const std::string&) {}
 
     const ParsedFile& parsed_;
     std::vector<Finding> findings_;

@@ -55,6 +55,7 @@ enum class Problem {
     kNoRotation,        // a track the plug-in will not play
     kTrailingBytes,     // bytes after the last track (a warning)
     kEndsAtOnce,        // a track too short to be seen playing (a warning)
+    kFovOutOfRange,     // a field of view at or outside 0 and 180 degrees (a warning)
 };
 
 struct Finding {
@@ -62,7 +63,10 @@ struct Finding {
     size_t offset;
     std::string message;
 
-    bool IsWarning() const { return problem == Problem::kTrailingBytes || problem == Problem::kEndsAtOnce; }
+    bool IsWarning() const {
+        return problem == Problem::kTrailingBytes || problem == Problem::kEndsAtOnce ||
+               problem == Problem::kFovOutOfRange;
+    }
 };
 
 // Where each part of a track was found; each key list follows its count.
