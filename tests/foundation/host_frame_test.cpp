@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -68,7 +69,7 @@ TEST_F(HostFrame, InitialMemory) {
     EXPECT_EQ(*h.HostScreenWidth, 1280);
     // The standard font's widths are the host's own file; without its files
     // the host keeps a built-in table and has no "fonts" dictionary.
-    std::ifstream widths(std::string(PX_HOST_ASSET_DIR) + "/DATA/FONTS/font_widths.bin", std::ios::binary);
+    std::ifstream widths(std::filesystem::path(PX_HOST_ASSET_DIR) / "DATA" / "FONTS" / "font_widths.bin", std::ios::binary);
     char file[210] = {};
     ASSERT_TRUE(widths.read(file, sizeof file));
     EXPECT_EQ(std::memcmp(h.HostFontWidths, file, sizeof file), 0);

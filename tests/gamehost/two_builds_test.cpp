@@ -157,7 +157,7 @@ TEST_F(TwoBuilds, DemonstrationAgreesFrameByFrame) {
 // The settings screen through resolution changes and the prompt shown again
 // with a key held: both builds keep every setting and bind only the fresh key.
 TEST_F(TwoBuilds, ResizeAndPromptAgree) {
-    const std::string script = std::string(PX_SOURCE_DIR) + "/tests/gamehost/panels_in_use.txt";
+    const std::string script = (fs::path(PX_SOURCE_DIR) / "tests" / "gamehost" / "panels_in_use.txt").string();
     RunSandbox("linux", {"--script", script}, {});
     RunSandbox("game", {"--script", script}, {"--game-build", PX_GAME_BUILD_DIR});
     if (HasFatalFailure()) return;
