@@ -389,6 +389,12 @@ void WindowsApi::State::AddCrtStartup() {
         c.Fail("the C runtime gave up (_amsg_exit " + std::to_string(c.Arg(0)) + ")");
     });
     Crt("abort", 0, [](GuestCall& c) { c.Fail("the guest called abort()"); });
+    Crt("_assert", 3, [](GuestCall& c) {
+        const char* what = Str(c.Arg(0));
+        const char* file = Str(c.Arg(1));
+        c.Fail(std::string("the guest's assertion failed: ") + (what ? what : "?") + " (" + (file ? file : "?") +
+               ":" + std::to_string(c.Arg(2)) + ")");
+    });
     Crt("rand", 0, [this](GuestCall& c) {
         randState = randState * kRandMultiplier + kRandIncrement;
         c.Return(randState >> 16 & 0x7FFF);
