@@ -102,6 +102,27 @@ TEST_F(SettingsTest, FloatsThatAreNotFiniteDecimalsReadZero) {
     EXPECT_EQ(gSettings.Zoom, 0.5f);
 }
 
+// A settings file saved by a text editor as "Unicode" with CR-only line ends
+// is read as the game reads it, and written back the same way.
+TEST_F(SettingsTest, Utf16FileWithCrLineEndsIsReadAndKeptInItsForm) {
+    const auto utf16 = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : text) bytes += {c, '\0'};
+        return bytes;
+    };
+    game_.WriteSettingsFile(utf16("[Speed]\rMove=3.5\r[Options]\rUseMouse=1\r[Keys]\rForward=87\r"));
+    LoadSettings();
+    EXPECT_EQ(gSettings.Move, 3.5f);
+    EXPECT_TRUE(gSettings.UseMouse);
+    EXPECT_EQ(gSettings.Forward, 87);
+    gSettings.Move = 4;
+    SaveSettings();
+    const std::string text = game_.ReadSettingsFile();
+    EXPECT_EQ(text.rfind(utf16("[Speed]\rMove=4\rAcceleration=0\r"), 0), 0u);
+    EXPECT_NE(text.find(utf16("Forward=87\r").substr(2)), std::string::npos);  // without the mark
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+}
+
 TEST_F(SettingsTest, SaveKeepsHandEditsAndFormatsWithPercentG) {
     game_.WriteSettingsFile("; my camera\r\n[Speed]\r\nMove = 12\r\n[Mine]\r\nx=1\r\n");
     ResetSettings();
