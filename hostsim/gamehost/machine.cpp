@@ -222,9 +222,12 @@ bool Machine::Setup(std::string& error) {
     std::memcpy(&store[2], &scratch_, 4);
     std::memcpy(&store[8], &sentinelSlot, 4);
     storeResult_ = AddCode(store);
-    // The FPU as Windows hands it to a thread: initialised, its stack empty.
+    // The FPU as Windows hands it to a new thread: initialised, its stack
+    // empty, x87 at 53-bit precision, every SSE exception masked.
     const uint32_t fninit = AddCode({0xDB, 0xE3});
-    if (uc_emu_start(uc_, fninit, fninit + 2, 0, 0) != UC_ERR_OK) return error = "cannot reset the guest's FPU", false;
+    if (uc_emu_start(uc_, fninit, fninit + 2, 0, 0) != UC_ERR_OK || !SetFpuControlWord(kThreadStartControlWord) ||
+        !SetMxcsr(kThreadStartMxcsr))
+        return error = "cannot reset the guest's FPU", false;
     return SetupSegments(error);
 }
 
@@ -357,6 +360,28 @@ void Machine::HeapFree(uint32_t address) {
 // --- thread environment -------------------------------------------------------
 
 void Machine::SetTlsArray(uint32_t address) { std::memcpy(At<uint8_t>(teb_) + kTebTlsPointer, &address, 4); }
+
+uint16_t Machine::FpuControlWord() const {
+    uint64_t value = 0;  // the engine writes the low 16 bits
+    uc_reg_read(uc_, UC_X86_REG_FPCW, &value);
+    return static_cast<uint16_t>(value);
+}
+
+bool Machine::SetFpuControlWord(uint16_t value) {
+    uint64_t wide = value;
+    return uc_reg_write(uc_, UC_X86_REG_FPCW, &wide) == UC_ERR_OK && FpuControlWord() == value;
+}
+
+uint32_t Machine::Mxcsr() const {
+    uint64_t value = 0;
+    uc_reg_read(uc_, UC_X86_REG_MXCSR, &value);
+    return static_cast<uint32_t>(value);
+}
+
+bool Machine::SetMxcsr(uint32_t value) {
+    uint64_t wide = value;
+    return uc_reg_write(uc_, UC_X86_REG_MXCSR, &wide) == UC_ERR_OK && Mxcsr() == value;
+}
 
 uint32_t Machine::LastError() const {
     uint32_t value;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "hostsim/hostsim.h"
 
 using namespace gamehost;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -86,6 +88,19 @@ TEST_F(GuestDll, LoadsRelocatesAndAttaches) {
     hostsim::SetKey('Q', true);
     EXPECT_EQ(Call("GuestKeyDown", {'Q'}), 1u);
     EXPECT_EQ(Call("GuestKeyDown", {'W'}), 0u);
+}
+
+// The floating-point modes as in the game: a thread starts as Windows starts
+// one, and the hooks run in the game thread's mode, 24-bit x87 precision
+// unless chosen otherwise.
+TEST_F(GuestDll, ThreadStartsAsWindowsAndHooksRunInTheGameThreadsMode) {
+    EXPECT_EQ(Call("GuestAttachControlWord"), 0x27Fu);
+    EXPECT_EQ(Call("GuestAttachMxcsr"), 0x1F80u);
+    hostsim::Frame(16);
+    EXPECT_EQ(Call("GuestFrameControlWord"), 0x07Fu);
+    process_->SetHookControlWord(0x27F);
+    hostsim::Frame(16);
+    EXPECT_EQ(Call("GuestFrameControlWord"), 0x27Fu);
 }
 
 // The emulator calling guest code in each convention: argument order, who
@@ -242,6 +257,85 @@ TEST_F(GuestDll, InvalidInstructionIsAFault) {
 TEST_F(GuestDll, X87ValueLeftBehindIsAFault) {
     const std::string failure = Fails("GuestLeaveX87");
     EXPECT_NE(failure.find("x87 stack not empty after return"), std::string::npos) << failure;
+}
+
+// --- the game build's own DLLs under the game's x87 mode ----------------------
+
+namespace {
+
+// The Linux build's HeightToWidth: the screen's ratio in extended precision,
+// times the length, rounded to float once.
+float LinuxHeightToWidth(int width, int height, float length) {
+    return static_cast<float>(static_cast<long double>(height) / static_cast<long double>(width) * length);
+}
+
+}  // namespace
+
+// Why the plug-in sets its own x87 mode: the toolkit's layout, called straight
+// at the game thread's 24-bit precision (as it would be without the plug-in's
+// save-and-restore around each callback), differs from the Linux build's; at
+// the mode the plug-in sets, never.
+TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
+    const std::string toolkit = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
+    ASSERT_FALSE(toolkit.empty()) << PX_GAME_BUILD_DIR;
+    const int sizes[][2] = {{1280, 720}, {1366, 768}, {1600, 900}, {1280, 1024}};
+    int differentAtGameMode = 0, differentAtOwnMode = 0;
+    for (const auto& [width, height] : sizes) {
+        hostsim::HostConfig config;
+        config.screenWidth = width;
+        config.screenHeight = height;
+        hostsim::NewHost(config);
+        std::string error;
+        std::unique_ptr<GuestProcess> process = GuestProcess::Create(error);
+        ASSERT_TRUE(process) << error;
+        ASSERT_TRUE(process->Load(toolkit, error)) << error;
+        ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
+        const uint32_t heightToWidth = FindExport(process->Images().back(), "_Z13HeightToWidthf");
+        ASSERT_NE(heightToWidth, 0u);
+        Machine& cpu = process->Cpu();
+        for (int k = 1; k <= 1000; ++k) {
+            const float length = static_cast<float>(k) * 0.25f;
+            const float expected = LinuxHeightToWidth(width, height, length);
+            for (const uint16_t mode : {kGameThreadControlWord, uint16_t{0x37F}}) {
+                ASSERT_TRUE(cpu.SetFpuControlWord(mode));
+                double st0 = 0;
+                ASSERT_TRUE(cpu.Call(heightToWidth, {Bits(length)}, Convention::Cdecl, nullptr, &st0))
+                    << cpu.Failure();
+                if (Bits(static_cast<float>(st0)) != Bits(expected))
+                    ++(mode == kGameThreadControlWord ? differentAtGameMode : differentAtOwnMode);
+            }
+        }
+    }
+    EXPECT_EQ(differentAtOwnMode, 0);
+    EXPECT_GT(differentAtGameMode, 0);
+}
+
+// The plug-in's callbacks give the game's thread its mode back: after frames
+// with the free camera on, the thread has the mode it called them with.
+TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "fpu-mode-game";
+    fs::create_directories(folder);
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);  // the plug-in's game directory: nothing of ours is written there
+    for (const uint16_t mode : {kGameThreadControlWord, kThreadStartControlWord}) {
+        SCOPED_TRACE(mode);
+        hostsim::NewHost();
+        std::string error;
+        ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error, mode)) << error;
+        hostsim::Reset();
+        hostsim::SetKey(18, true);
+        hostsim::SetKey('C', true);
+        hostsim::Frame(16);
+        hostsim::SetKey(18, false);
+        hostsim::SetKey('C', false);
+        hostsim::SetKey('I', true);  // fly forward: the camera's arithmetic runs
+        for (int i = 0; i < 10; ++i) hostsim::Frame(16);
+        hostsim::SetKey('I', false);
+        EXPECT_EQ(GameBuildFailure(), "");
+        EXPECT_EQ(GuestProcess::Current()->Cpu().FpuControlWord(), mode);
+        StopGameBuild();
+    }
+    fs::current_path(before);
 }
 
 namespace {

@@ -15,6 +15,23 @@
 
 namespace {
 
+// The floating-point modes the guest finds: at load, and when the game calls its hook.
+unsigned gAttachControlWord = 0;
+unsigned gAttachMxcsr = 0;
+unsigned gFrameControlWord = 0;
+
+unsigned ControlWord() {
+    unsigned short word;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+unsigned Mxcsr() {
+    unsigned value;
+    __asm__ volatile("stmxcsr %0" : "=m"(value));
+    return value;
+}
+
 int gAttachReason = 0;
 int gConstructed = 0;
 int gFrames = 0;
@@ -27,13 +44,18 @@ struct Constructed {
 };
 Constructed gConstructedObject;
 
-void OnFrame() { ++gFrames; }
+void OnFrame() {
+    ++gFrames;
+    gFrameControlWord = ControlWord();
+}
 
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         gAttachReason = static_cast<int>(reason);
+        gAttachControlWord = ControlWord();
+        gAttachMxcsr = Mxcsr();
         AddHook(1, OnFrame);
     }
     return TRUE;
@@ -43,6 +65,9 @@ GUEST_API int GuestAttachReason() { return gAttachReason; }
 GUEST_API int GuestConstructed() { return gConstructed; }
 GUEST_API int GuestFrames() { return gFrames; }
 GUEST_API int GuestReadThroughPointer() { return *gValuePointer; }
+GUEST_API unsigned GuestAttachControlWord() { return gAttachControlWord; }
+GUEST_API unsigned GuestAttachMxcsr() { return gAttachMxcsr; }
+GUEST_API unsigned GuestFrameControlWord() { return gFrameControlWord; }
 
 // Argument order shows in a difference.
 GUEST_API int GuestSubtractCdecl(int a, int b) { return a - b; }
