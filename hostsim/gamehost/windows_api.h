@@ -1,7 +1,9 @@
 // The Windows functions the game build's DLLs import (KERNEL32, USER32 and
 // msvcrt), served natively for one thread on top of the os layer's portable
 // backend and the C library. The game directory is the current directory;
-// paths use backslashes as on Windows.
+// paths use backslashes as on Windows. Each DLL's functions are in a file of
+// their own (kernel32.cpp, user32.cpp, msvcrt.cpp); this file's
+// implementation only gathers them.
 #pragma once
 
 #include <cstdint>
