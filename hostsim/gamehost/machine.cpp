@@ -20,10 +20,15 @@ constexpr uint32_t kHeapBytes = 128u * 1024 * 1024;
 constexpr uint32_t kStubSpacing = 16;
 constexpr uint8_t kBreakpoint = 0xCC;  // fills the stub page: a stub nobody serves faults
 
-// Heap block header, in front of every block.
+// Heap block header, in front of every block. Blocks start at multiples of
+// 32, so a header of 24 bytes puts every pointer malloc returns at 8 mod 16,
+// where msvcrt's 32-bit heap puts them, and no guest code comes to count on
+// 16-byte alignment here that the game's heap does not give.
 constexpr uint32_t kHeapMagic = 0x50784865;
-constexpr uint32_t kHeapHeader = 16;
+constexpr uint32_t kHeapHeader = 24;
+constexpr uint32_t kHeapAlignment = 16, kHeapOffset = 8;
 constexpr uint32_t kHeapMinBlock = 32;
+static_assert(kHeapHeader % kHeapAlignment == kHeapOffset && kHeapMinBlock % kHeapAlignment == 0);
 
 // TEB fields the C runtime reads.
 constexpr uint32_t kTebExceptionList = 0x00, kTebStackBase = 0x04, kTebStackLimit = 0x08, kTebSelf = 0x18,
@@ -344,7 +349,9 @@ uint32_t Machine::HeapAlloc(uint32_t bytes) {
 }
 
 uint32_t Machine::HeapBlockSize(uint32_t address) const {
-    if (address < heapBase_ + kHeapHeader || address >= heapBase_ + heapUsed_ || address % 16 != 0) return 0;
+    if (address < heapBase_ + kHeapHeader || address >= heapBase_ + heapUsed_ ||
+        address % kHeapAlignment != kHeapOffset)
+        return 0;
     const auto* header = At<uint32_t>(address - kHeapHeader);
     if (header[0] != kHeapMagic || header[1] >= 32) return 0;
     return (kHeapMinBlock << header[1]) - kHeapHeader;

@@ -1,5 +1,6 @@
 // msvcrt, the game's C runtime, as the 32-bit Windows one behaves: its
 // start-up and locale, heap, strings and numbers, files, and vfprintf.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -200,13 +201,103 @@ void WindowsApi::State::AddCrtStrings() {
     });
 }
 
+namespace {
+
+// --- text-mode streams --------------------------------------------------------
+
+// msvcrt opens a file in text mode unless its mode says "b": reading turns
+// CR LF into LF and ends at the first Ctrl-Z (0x1A); writing turns LF into
+// CR LF. A lone CR stays. Positions are the file's own, as msvcrt's are.
+struct TextStream {
+    std::FILE* raw;
+    bool ctrlZSeen = false;
+};
+
+constexpr int kCtrlZ = 0x1A;
+
+ssize_t ReadText(void* cookie, char* buffer, size_t size) {
+    auto& stream = *static_cast<TextStream*>(cookie);
+    size_t out = 0;
+    while (out < size && !stream.ctrlZSeen) {
+        const int c = std::fgetc(stream.raw);
+        if (c == EOF) break;
+        if (c == kCtrlZ) {
+            stream.ctrlZSeen = true;
+            break;
+        }
+        if (c == '\r') {
+            const int next = std::fgetc(stream.raw);
+            if (next == '\n') {
+                buffer[out++] = '\n';
+                continue;
+            }
+            if (next != EOF) std::ungetc(next, stream.raw);
+        }
+        buffer[out++] = static_cast<char>(c);
+    }
+    return std::ferror(stream.raw) ? -1 : static_cast<ssize_t>(out);
+}
+
+ssize_t WriteText(void* cookie, const char* buffer, size_t size) {
+    auto& stream = *static_cast<TextStream*>(cookie);
+    for (size_t i = 0; i < size; ++i) {
+        if (buffer[i] == '\n' && std::fputc('\r', stream.raw) == EOF) return -1;
+        if (std::fputc(buffer[i], stream.raw) == EOF) return -1;
+    }
+    return static_cast<ssize_t>(size);
+}
+
+int SeekText(void* cookie, off64_t* offset, int whence) {
+    auto& stream = *static_cast<TextStream*>(cookie);
+    if (std::fseek(stream.raw, static_cast<long>(*offset), whence) != 0) return -1;
+    stream.ctrlZSeen = false;
+    *offset = std::ftell(stream.raw);
+    return 0;
+}
+
+int CloseText(void* cookie) {
+    auto* stream = static_cast<TextStream*>(cookie);
+    const int result = std::fclose(stream->raw);
+    delete stream;
+    return result;
+}
+
+bool IsTextMode(const char* mode) { return std::strchr(mode, 'b') == nullptr; }
+
+// A native stream that reads and writes as msvcrt's does in `mode`; null with
+// errno set when it cannot be opened. msvcrt cannot open a directory.
+std::FILE* OpenAsMsvcrt(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr || mode[0] == '\0' || std::strchr("rwa", mode[0]) == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* raw = os::OpenFile(path, mode);
+    if (raw == nullptr) return nullptr;
+    struct stat info {};
+    if (fstat(fileno(raw), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(raw);
+        errno = EACCES;
+        return nullptr;
+    }
+    if (!IsTextMode(mode)) return raw;
+    std::setvbuf(raw, nullptr, _IOFBF, BUFSIZ);
+    const cookie_io_functions_t functions = {ReadText, WriteText, SeekText, CloseText};
+    const char nativeMode[] = {mode[0], std::strchr(mode, '+') != nullptr ? '+' : '\0', '\0'};
+    auto* stream = new TextStream{raw};
+    std::FILE* text = fopencookie(stream, nativeMode, functions);
+    if (text == nullptr) CloseText(stream);
+    return text;
+}
+
+}  // namespace
+
 void WindowsApi::State::AddCrtFiles() {
     Crt("_access", 2, [](GuestCall& c) {
         c.Return(static_cast<uint32_t>(os::_access(Str(c.Arg(0)), static_cast<int>(c.Arg(1)))));
     });
     Crt("fopen", 2, [this](GuestCall& c) {
         errno = 0;
-        std::FILE* f = os::OpenFile(Str(c.Arg(0)), Str(c.Arg(1)));
+        std::FILE* f = OpenAsMsvcrt(Str(c.Arg(0)), Str(c.Arg(1)));
         if (f == nullptr) {
             SetErrno(errno);
             return c.Return(0);

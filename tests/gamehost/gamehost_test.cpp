@@ -103,6 +103,64 @@ TEST_F(GuestDll, ThreadStartsAsWindowsAndHooksRunInTheGameThreadsMode) {
     EXPECT_EQ(Call("GuestFrameControlWord"), 0x27Fu);
 }
 
+// msvcrt's heap on 32-bit Windows: every block at 8 mod 16, never at a
+// multiple of 16, so code must not count on more. (The emulated CPU does not
+// check the alignment of SSE loads, so a misaligned one does not fault here.)
+TEST_F(GuestDll, HeapBlocksLieAt8Mod16) {
+    for (const uint32_t bytes : {1u, 8u, 9u, 16u, 24u, 100u, 4096u, 100000u}) {
+        const uint32_t block = Call("GuestHeapPointer", {bytes});
+        EXPECT_EQ(block % 16, 8u) << bytes << " bytes at " << std::hex << block;
+        std::memset(At<void>(block), 0xAB, bytes);  // the whole block is the guest's
+        Call("GuestFree", {block});
+    }
+}
+
+// msvcrt's fopen: text mode (no "b") turns CR LF into LF and stops at
+// Ctrl-Z on reading, turns LF into CR LF on writing; a directory does not open.
+TEST_F(GuestDll, FopenTranslatesTextModeAndRefusesADirectory) {
+    Machine& cpu = process_->Cpu();
+    const fs::path folder = fs::path(::testing::TempDir()) / "guest-files";
+    fs::create_directories(folder);
+    const auto guestText = [&cpu](const std::string& text) {
+        const uint32_t at = cpu.AllocStatic(static_cast<uint32_t>(text.size() + 1));
+        std::memcpy(At<char>(at), text.c_str(), text.size() + 1);
+        return at;
+    };
+    const std::string stored = std::string("a\r\nb\rc\r\r\nd\r\x1A") + "e\r\n";
+    std::ofstream(folder / "in.txt", std::ios::binary) << stored;
+    const uint32_t in = guestText((folder / "in.txt").string()), buffer = cpu.AllocStatic(64);
+    const struct {
+        const char* mode;
+        std::string read;
+    } reads[] = {
+        {"r", "a\nb\rc\r\nd\r"},
+        {"rt", "a\nb\rc\r\nd\r"},
+        {"r+", "a\nb\rc\r\nd\r"},
+        {"rb", stored},
+    };
+    for (const auto& r : reads) {
+        const int32_t n = static_cast<int32_t>(Call("GuestReadFile", {in, guestText(r.mode), buffer, 64}));
+        ASSERT_GE(n, 0) << r.mode;
+        EXPECT_EQ(std::string(At<char>(buffer), static_cast<size_t>(n)), r.read) << r.mode;
+    }
+
+    const uint32_t out = guestText((folder / "out.txt").string()), text = guestText("x\ny\r\n");
+    const struct {
+        const char* mode;
+        std::string written;
+    } writes[] = {{"w", "x\r\ny\r\r\n"}, {"wb", "x\ny\r\n"}};
+    for (const auto& w : writes) {
+        ASSERT_EQ(Call("GuestWriteFile", {out, guestText(w.mode), text}), 1u) << w.mode;
+        std::ifstream file(folder / "out.txt", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), w.written) << w.mode;
+    }
+
+    for (const char* mode : {"r", "rb"})
+        EXPECT_EQ(static_cast<int32_t>(Call("GuestReadFile", {guestText(folder.string()), guestText(mode), buffer, 64})),
+                  -EACCES)
+            << mode;
+}
+
 // The emulator calling guest code in each convention: argument order, who
 // pops, ECX, and results in EAX and on the x87 stack.
 TEST_F(GuestDll, CallsGuestCodeInEachConvention) {

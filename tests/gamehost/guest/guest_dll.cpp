@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,6 +112,25 @@ GUEST_API int GuestHeapText() {
     return n;
 }
 GUEST_API int GuestRand() { return std::rand(); }
+// Where malloc puts a block of `bytes`; freed by GuestFree.
+GUEST_API void* GuestHeapPointer(unsigned bytes) { return std::malloc(bytes); }
+GUEST_API void GuestFree(void* p) { std::free(p); }
+// The whole file through fopen in `mode`: the bytes read, or minus errno
+// when it cannot be opened.
+GUEST_API int GuestReadFile(const char* path, const char* mode, char* buffer, int size) {
+    errno = 0;
+    std::FILE* f = std::fopen(path, mode);
+    if (f == nullptr) return -errno;
+    const int n = static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(size), f));
+    std::fclose(f);
+    return n;
+}
+GUEST_API int GuestWriteFile(const char* path, const char* mode, const char* text) {
+    std::FILE* f = std::fopen(path, mode);
+    if (f == nullptr) return -1;
+    const int result = std::fputs(text, f);
+    return std::fclose(f) == 0 && result >= 0 ? 1 : 0;
+}
 // strtol's value; the characters it read and errno through the pointers.
 GUEST_API long GuestParseLong(const char* text, int* used, int* error) {
     char* end = nullptr;
