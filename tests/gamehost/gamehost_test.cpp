@@ -396,6 +396,44 @@ TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
     fs::current_path(before);
 }
 
+// The game build reads a hand-edited settings file as the Linux build does:
+// what is not a finite decimal reads as 0, and leaving the free camera writes
+// the values it holds back.
+TEST(GameBuildDlls, SettingsThatAreNotFiniteDecimalsReadZero) {
+    const fs::path game = fs::path(::testing::TempDir()) / "settings-game";
+    fs::remove_all(game);
+    fs::create_directories(game / "CLEO");
+    std::ofstream(game / "CLEO" / "Pelorix.cfg", std::ios::binary)
+        << "[Speed]\r\nMove=inf\r\nAcceleration=nan\r\nRotation=1e999\r\nUpDown=0x10\r\n"
+           "UpDown_Acceleration=-1e39\r\nMouse_Sens= 0.05\r\nMouse_Acceleration=2.5e1\r\nMouse_Speed=0,5\r\n"
+           "Zoom=70\r\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(game);
+    hostsim::NewHost();
+    std::string error;
+    ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error)) << error;
+    // Alt + C on, then off: leaving saves the settings.
+    for (int press = 0; press < 2; ++press) {
+        hostsim::SetKey(18, true);
+        hostsim::SetKey('C', true);
+        hostsim::Frame(16);
+        hostsim::SetKey(18, false);
+        hostsim::SetKey('C', false);
+        hostsim::Frame(16);
+    }
+    EXPECT_EQ(GameBuildFailure(), "");
+    StopGameBuild();
+    fs::current_path(before);
+    std::ifstream in(game / "CLEO" / "Pelorix.cfg", std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text.rfind("[Speed]\r\nMove=0\r\nAcceleration=0\r\nRotation=0\r\nUpDown=0\r\n"
+                         "UpDown_Acceleration=0\r\nMouse_Sens=0.05\r\nMouse_Acceleration=25\r\nMouse_Speed=0\r\n"
+                         "Zoom=70\r\n",
+                         0),
+              0u)
+        << text;
+}
+
 namespace {
 
 constexpr int kTlsDirectory = 9;
