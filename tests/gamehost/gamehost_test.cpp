@@ -368,6 +368,32 @@ TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
     EXPECT_GT(differentAtGameMode, 0);
 }
 
+// The toolkit's number texts are its own: "%g" as the C library writes it in
+// the "C" locale, whatever x87 mode the caller has.
+TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
+    const std::string toolkit = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
+    ASSERT_FALSE(toolkit.empty()) << PX_GAME_BUILD_DIR;
+    hostsim::NewHost();
+    std::string error;
+    std::unique_ptr<GuestProcess> process = GuestProcess::Create(error);
+    ASSERT_TRUE(process) << error;
+    ASSERT_TRUE(process->Load(toolkit, error)) << error;
+    ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
+    const uint32_t floatToString = FindExport(process->Images().back(), "_Z13FloatToStringf");
+    ASSERT_NE(floatToString, 0u);
+    Machine& cpu = process->Cpu();
+    for (const float value : {2.871505f, 0.05f, 1234.5678f, 1e-5f, 12.5f, -0.3333333f, 3.4e38f, 7e-45f}) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%g", static_cast<double>(value));
+        for (const uint16_t mode : {kGameThreadControlWord, kThreadStartControlWord, uint16_t{0x37F}}) {
+            ASSERT_TRUE(cpu.SetFpuControlWord(mode));
+            uint32_t text = 0;
+            ASSERT_TRUE(cpu.Call(floatToString, {Bits(value)}, Convention::Cdecl, &text)) << cpu.Failure();
+            EXPECT_STREQ(At<char>(text), expected) << "control word " << std::hex << mode;
+        }
+    }
+}
+
 // The plug-in's callbacks give the game's thread its mode back: after frames
 // with the free camera on, the thread has the mode it called them with.
 TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
