@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,20 @@ template <class T>
 T* At(uint32_t address) {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(address));
 }
+// A new folder of this test's own (other builds run the same tests on this
+// machine at the same time), removed when it goes out of scope.
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const std::string& name) {
+        std::string pattern = (fs::temp_directory_path() / ("pelorix-" + name + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
 uint32_t Bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
@@ -119,8 +134,9 @@ TEST_F(GuestDll, HeapBlocksLieAt8Mod16) {
 // Ctrl-Z on reading, turns LF into CR LF on writing; a directory does not open.
 TEST_F(GuestDll, FopenTranslatesTextModeAndRefusesADirectory) {
     Machine& cpu = process_->Cpu();
-    const fs::path folder = fs::path(::testing::TempDir()) / "guest-files";
-    fs::create_directories(folder);
+    const TempFolder temp("guest-files");
+    const fs::path& folder = temp.path;
+    ASSERT_FALSE(folder.empty());
     const auto guestText = [&cpu](const std::string& text) {
         const uint32_t at = cpu.AllocStatic(static_cast<uint32_t>(text.size() + 1));
         std::memcpy(At<char>(at), text.c_str(), text.size() + 1);
@@ -397,10 +413,10 @@ TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
 // The plug-in's callbacks give the game's thread its mode back: after frames
 // with the free camera on, the thread has the mode it called them with.
 TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
-    const fs::path folder = fs::path(::testing::TempDir()) / "fpu-mode-game";
-    fs::create_directories(folder);
+    const TempFolder folder("fpu-mode-game");
+    ASSERT_FALSE(folder.path.empty());
     const fs::path before = fs::current_path();
-    fs::current_path(folder);  // the plug-in's game directory: nothing of ours is written there
+    fs::current_path(folder.path);  // the plug-in's game directory
     for (const uint16_t mode : {kGameThreadControlWord, kThreadStartControlWord}) {
         SCOPED_TRACE(mode);
         hostsim::NewHost();
@@ -426,8 +442,9 @@ TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
 // what is not a finite decimal reads as 0, and leaving the free camera writes
 // the values it holds back.
 TEST(GameBuildDlls, SettingsThatAreNotFiniteDecimalsReadZero) {
-    const fs::path game = fs::path(::testing::TempDir()) / "settings-game";
-    fs::remove_all(game);
+    const TempFolder temp("settings-game");
+    const fs::path& game = temp.path;
+    ASSERT_FALSE(game.empty());
     fs::create_directories(game / "CLEO");
     std::ofstream(game / "CLEO" / "Pelorix.cfg", std::ios::binary)
         << "[Speed]\r\nMove=inf\r\nAcceleration=nan\r\nRotation=1e999\r\nUpDown=0x10\r\n"
