@@ -44,6 +44,9 @@ public:
     // kGameThreadControlWord unless chosen otherwise.
     uint16_t HookControlWord() const { return hookControlWord_; }
     void SetHookControlWord(uint16_t value) { hookControlWord_ = value; }
+    // The C runtime's locale as another module of the game may have set it:
+    // the decimal point its localeconv reports.
+    void SetDecimalPoint(char point) { api_->SetDecimalPoint(point); }
 
     // The process whose callbacks the host's hooks run.
     static GuestProcess* Current();

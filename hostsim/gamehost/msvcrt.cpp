@@ -26,9 +26,10 @@ void WindowsApi::State::AddCrtStartup() {
 
     // The "C" locale's lconv: decimal point, then empty strings and CHAR_MAX counts.
     lconv = machine.AllocStatic(64);
-    const uint32_t dot = machine.AllocStatic(2), empty = machine.AllocStatic(1);
-    *P<char>(dot) = '.';
-    for (uint32_t i = 0; i < 10; ++i) Put32(lconv + 4 * i, i == 0 ? dot : empty);
+    decimalPoint = machine.AllocStatic(2);
+    const uint32_t empty = machine.AllocStatic(1);
+    *P<char>(decimalPoint) = '.';
+    for (uint32_t i = 0; i < 10; ++i) Put32(lconv + 4 * i, i == 0 ? decimalPoint : empty);
     std::memset(P<char>(lconv + 40), CHAR_MAX, 8);
     localeName = machine.AllocStatic(2);
     *P<char>(localeName) = 'C';

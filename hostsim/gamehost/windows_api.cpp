@@ -26,4 +26,6 @@ const ImportDef* WindowsApi::Find(const std::string& dll, const std::string& nam
 
 void WindowsApi::AddModule(const std::string& name, uint32_t base) { state_->modules[Lower(name)] = base; }
 
+void WindowsApi::SetDecimalPoint(char point) { *P<char>(state_->decimalPoint) = point; }
+
 }  // namespace gamehost

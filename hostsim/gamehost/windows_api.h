@@ -30,6 +30,9 @@ public:
     const ImportDef* Find(const std::string& dll, const std::string& name) const;
     // Registers the image that GetModuleHandle names with `name`.
     void AddModule(const std::string& name, uint32_t base);
+    // The decimal point localeconv reports, as after another module in the
+    // process set a locale with msvcrt's setlocale ('.' in the "C" locale).
+    void SetDecimalPoint(char point);
 
     struct State;
 

@@ -65,7 +65,8 @@ struct WindowsApi::State {
     uint32_t nextHandle = windows::kHandleBase;
     uint32_t tls[windows::kTlsSlots] = {};
     bool tlsUsed[windows::kTlsSlots] = {};
-    uint32_t errnoAddress = 0, iob = 0, mbCurMax = 0, lconv = 0, localeName = 0, strerrorBuffer = 0;
+    uint32_t errnoAddress = 0, iob = 0, mbCurMax = 0, lconv = 0, decimalPoint = 0, localeName = 0,
+             strerrorBuffer = 0;
     uint32_t randState = 1;
 
     explicit State(Machine& m) : machine(m) {}

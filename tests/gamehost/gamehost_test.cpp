@@ -385,7 +385,8 @@ TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
 }
 
 // The toolkit's number texts are its own: "%g" as the C library writes it in
-// the "C" locale, whatever x87 mode the caller has.
+// the "C" locale, whatever x87 mode the caller has and whatever locale
+// another module of the game set (here one with a decimal comma).
 TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
     const std::string toolkit = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
     ASSERT_FALSE(toolkit.empty()) << PX_GAME_BUILD_DIR;
@@ -397,6 +398,7 @@ TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
     ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
     const uint32_t floatToString = FindExport(process->Images().back(), "_Z13FloatToStringf");
     ASSERT_NE(floatToString, 0u);
+    process->SetDecimalPoint(',');
     Machine& cpu = process->Cpu();
     for (const float value : {2.871505f, 0.05f, 1234.5678f, 1e-5f, 12.5f, -0.3333333f, 3.4e38f, 7e-45f}) {
         char expected[32];
@@ -440,7 +442,8 @@ TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
 
 // The game build reads a hand-edited settings file as the Linux build does:
 // what is not a finite decimal reads as 0, and leaving the free camera writes
-// the values it holds back.
+// the values it holds back, with a decimal point also where another module
+// of the game set a locale with a decimal comma.
 TEST(GameBuildDlls, SettingsThatAreNotFiniteDecimalsReadZero) {
     const TempFolder temp("settings-game");
     const fs::path& game = temp.path;
@@ -455,6 +458,7 @@ TEST(GameBuildDlls, SettingsThatAreNotFiniteDecimalsReadZero) {
     hostsim::NewHost();
     std::string error;
     ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error)) << error;
+    GuestProcess::Current()->SetDecimalPoint(',');
     // Alt + C on, then off: leaving saves the settings.
     for (int press = 0; press < 2; ++press) {
         hostsim::SetKey(18, true);
