@@ -367,15 +367,14 @@ TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
         const uint32_t heightToWidth = FindExport(process->Images().back(), "_Z13HeightToWidthf");
         ASSERT_NE(heightToWidth, 0u);
         Machine& cpu = process->Cpu();
-        for (int k = 1; k <= 1000; ++k) {
-            const float length = static_cast<float>(k) * 0.25f;
-            const float expected = LinuxHeightToWidth(width, height, length);
-            for (const uint16_t mode : {kGameThreadControlWord, uint16_t{0x37F}}) {
-                ASSERT_TRUE(cpu.SetFpuControlWord(mode));
+        for (const uint16_t mode : {kGameThreadControlWord, uint16_t{0x37F}}) {
+            ASSERT_TRUE(cpu.SetFpuControlWord(mode));
+            for (int k = 1; k <= 1000; ++k) {
+                const float length = static_cast<float>(k) * 0.25f;
                 double st0 = 0;
                 ASSERT_TRUE(cpu.Call(heightToWidth, {Bits(length)}, Convention::Cdecl, nullptr, &st0))
                     << cpu.Failure();
-                if (Bits(static_cast<float>(st0)) != Bits(expected))
+                if (Bits(static_cast<float>(st0)) != Bits(LinuxHeightToWidth(width, height, length)))
                     ++(mode == kGameThreadControlWord ? differentAtGameMode : differentAtOwnMode);
             }
         }
