@@ -27,12 +27,18 @@ public:
 
 private:
     // "memory": no arithmetic of ours may move across a change of mode.
+    // Without an x87 there is no mode to keep.
+#if defined(__i386__) || defined(__x86_64__)
     static uint16_t Read() {
         uint16_t word;
         __asm__ volatile("fnstcw %0" : "=m"(word) : : "memory");
         return word;
     }
     static void Write(uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word) : "memory"); }
+#else
+    static uint16_t Read() { return kOwnFpuControlWord; }
+    static void Write(uint16_t) {}
+#endif
 
     uint16_t saved_;
 };
