@@ -12,6 +12,10 @@
 //                            no backend): 19 captioned buttons, 12 captioned
 //                            sliders, a check box and a 10-row list in a
 //                            window, on a screen of the same size
+//   BM_FrameAtGameFpuMode    BM_FrameWithSettings with the caller's x87 at 24-bit
+//                            precision, as the game calls: the callback sets its
+//                            own mode on entry and gives the caller's back
+//   BM_FpuModeScope          that save, set and restore alone, from 24 bits
 //   BM_HeapOfThePanels       the heap the plug-in and the toolkit hold once the
 //                            panels are built, and its growth over 10 000 frames
 //
@@ -30,6 +34,7 @@
 #include <string>
 
 #include "animation/playback.h"
+#include "common/fpu_mode.h"
 #include "camera/camera_state.h"
 #include "common/host_table.h"
 #include "core/driver.h"
@@ -217,6 +222,42 @@ void BM_FrameWithAnimation(benchmark::State& state) {
     RunFrames(state);
 }
 BENCHMARK(BM_FrameWithAnimation);
+
+// The x87 mode of a Direct3D 9 game's main thread (24-bit precision).
+constexpr uint16_t kGameFpuControlWord = 0x007F;
+
+uint16_t FpuControlWord() {
+    uint16_t word;
+    __asm__ volatile("fnstcw %0" : "=m"(word) : : "memory");
+    return word;
+}
+
+void SetFpuControlWord(uint16_t word) { __asm__ volatile("fldcw %0" : : "m"(word) : "memory"); }
+
+void BM_FrameAtGameFpuMode(benchmark::State& state) {
+    StartPlugin();
+    HideAnimationWindows();
+    PointAtSliderKnob();
+    if (!gPanels.settingsShown || !gDriver.active) state.SkipWithError("the settings screen is not shown");
+    const uint16_t before = FpuControlWord();
+    SetFpuControlWord(kGameFpuControlWord);
+    RunFrames(state);
+    const uint16_t after = FpuControlWord();
+    SetFpuControlWord(before);
+    if (after != kGameFpuControlWord) state.SkipWithError("the frame did not give the caller's x87 mode back");
+}
+BENCHMARK(BM_FrameAtGameFpuMode);
+
+void BM_FpuModeScope(benchmark::State& state) {
+    const uint16_t before = FpuControlWord();
+    SetFpuControlWord(kGameFpuControlWord);
+    for (auto _ : state) {
+        const FpuModeScope ownMode;
+        benchmark::ClobberMemory();
+    }
+    SetFpuControlWord(before);
+}
+BENCHMARK(BM_FpuModeScope);
 
 // The heap taken by loading, the first frames and building the panels; then
 // its growth over 10 000 frames with the animation windows and a track playing.

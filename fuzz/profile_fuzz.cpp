@@ -1,12 +1,15 @@
 // The profile (INI) calls on any file, through the paths the plug-in uses:
-// reads answer within their buffer and agree with each other, and one write
-// sets its own key while every other value reads as before.
+// reads answer within their buffer and agree with each other, every value
+// reads as a finite number, and one write sets its own key while every other
+// value reads as before.
 #include <strings.h>
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "common/number_text.h"
 #include "fuzz_support.h"
 #include "os/win32.h"
 
@@ -49,6 +52,12 @@ void CheckReads(const Query& q, const char* path) {
         if (!whole.empty()) FUZZ_CHECK(whole.compare(0, length, buffer) == 0);
     }
     (void)os::GetPrivateProfileIntA(q.section, q.key, kIntDefault, path);
+    // What the plug-in reads into its speeds and the camera's place: never an
+    // infinity or a NaN, whatever the file holds.
+    char value[20];
+    os::GetPrivateProfileStringA(q.section, q.key, nullptr, value, sizeof value, path);
+    FUZZ_CHECK(std::isfinite(ReadDecimalFloat(value)));
+    FUZZ_CHECK(std::isfinite(ReadDecimalFloat(whole.c_str())));
 }
 
 }  // namespace

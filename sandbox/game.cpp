@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
+#include <vector>
 
 #include "hostsim/gamehost/gamehost.h"
 #include "hostsim/hostsim.h"
@@ -22,6 +25,27 @@ constexpr double kRadToDeg = 180 / 3.14159265358979323846;
 constexpr int kButtonKeys[3] = {1, 2, 4};
 // The player strolls, so that the host camera's following shows.
 constexpr float kPlayerSpeed = 1.4f, kPlayerTurnRate = 8.0f;
+
+// Every bit the frame drew, in one number, so that two runs can be compared
+// exactly: a layout one ulp off shows. A texture counts by the order in which
+// the run first drew it (its address is wherever the host's arena lies in
+// this process); the reserved bytes and the vertices beyond a command's count
+// are whatever the storage held, and left out.
+uint32_t DrawHash(const std::vector<DrawCommand>& commands, std::unordered_map<uint32_t, uint32_t>& textures) {
+    uint32_t hash = 2166136261u;
+    const auto add = [&hash](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 16777619u;
+    };
+    for (const DrawCommand& c : commands) {
+        add(&c, offsetof(DrawCommand, reserved));
+        uint32_t texture = 0;
+        if (c.texture.value != 0) texture = textures.emplace(c.texture.value, textures.size() + 1).first->second;
+        add(&texture, sizeof texture);
+        const size_t vertices = std::min<size_t>(c.vertexCount, kDrawCommandVertices);
+        add(c.vertices, vertices * sizeof(DrawVertex));
+    }
+    return hash;
+}
 
 }  // namespace
 
@@ -59,7 +83,7 @@ bool Game::Start(const std::string& gameDirectory, const std::string& pluginPath
     hostsim::SetCharacterMotion(0, kPlayerSpeed, kPlayerTurnRate);
     if (!gameBuild_.empty()) {
         gameBuildStarted_ = true;
-        if (!gamehost::StartGameBuild(gameBuild_, error)) {
+        if (!gamehost::StartGameBuild(gameBuild_, error, hookControlWord_)) {
             error = "cannot run the game build: " + error;
             return false;
         }
@@ -112,18 +136,19 @@ FrameRecord Game::Frame(uint32_t ms) {
     r.patch[0] = host.HostCameraPatchSite[0];
     r.patch[1] = host.HostCameraPatchSite[1];
     r.commands = static_cast<int>(hostsim::LastFrameCommands().size());
+    r.drawHash = DrawHash(hostsim::LastFrameCommands(), textureNumbers_);
     last_ = r;
     return r;
 }
 
 void WriteTraceHeader(std::FILE* out) {
-    std::fprintf(out, "frame,time_ms,free_camera,x,y,z,dir_x,dir_y,dir_z,fov,patch0,patch1,commands\n");
+    std::fprintf(out, "frame,time_ms,free_camera,x,y,z,dir_x,dir_y,dir_z,fov,patch0,patch1,commands,draw_hash\n");
 }
 
 void WriteTraceRow(std::FILE* out, const FrameRecord& r) {
-    std::fprintf(out, "%d,%u,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,0x%02X,0x%02X,%d\n", r.frame, r.timeMs,
+    std::fprintf(out, "%d,%u,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,0x%02X,0x%02X,%d,%08X\n", r.frame, r.timeMs,
                  r.freeCamera ? 1 : 0, r.position[0], r.position[1], r.position[2], r.direction[0], r.direction[1],
-                 r.direction[2], r.fov, r.patch[0], r.patch[1], r.commands);
+                 r.direction[2], r.fov, r.patch[0], r.patch[1], r.commands, r.drawHash);
 }
 
 std::string SummaryLine(const FrameRecord& r, const std::string& what, int labelWidth) {

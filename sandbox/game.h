@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 namespace sandbox {
 
@@ -19,6 +20,7 @@ struct FrameRecord {
     float fov = 0;            // what the host renders with
     uint8_t patch[2] = {};    // the camera patch site's two bytes
     int commands = 0;         // DrawCommands queued by the frame
+    uint32_t drawHash = 0;    // FNV-1a of what they draw: each command's header and its vertices
 };
 
 class Game {
@@ -27,7 +29,12 @@ public:
 
     // Runs the game build's DLLs from `directory` (Pelorix.asi, Brisel.fp) on
     // the emulated CPU in place of the Linux plug-in; before Start.
-    void UseGameBuild(const std::string& directory) { gameBuild_ = directory; }
+    // Its hooks are called with the x87 control word `hookControlWord`, the
+    // game thread's mode.
+    void UseGameBuild(const std::string& directory, uint16_t hookControlWord) {
+        gameBuild_ = directory;
+        hookControlWord_ = hookControlWord;
+    }
 
     // Makes `gameDirectory` current, starts a fresh host with the screen size,
     // and opens the plug-in. False with the reason in `error`.
@@ -56,6 +63,8 @@ public:
 private:
     void* plugin_ = nullptr;
     std::string gameBuild_;
+    uint16_t hookControlWord_ = 0;
+    std::unordered_map<uint32_t, uint32_t> textureNumbers_;  // texture address -> order first drawn (DrawHash)
     bool gameBuildStarted_ = false;
     int frame_ = 0;
     FrameRecord last_;

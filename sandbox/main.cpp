@@ -1,6 +1,8 @@
 // pelorix-sandbox: the simulated game with the real plug-in library, in a
 // window or headless from a script.
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <cstdint>
 
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +53,19 @@ bool ParseSize(const std::string& text, int& width, int& height) {
            height >= 16 && width <= sandbox::kMaxScreenSide && height <= sandbox::kMaxScreenSide;
 }
 
+// An x87 control word: 0x followed by one to four hexadecimal digits.
+bool ParseControlWord(const std::string& text, uint16_t& word) {
+    if (text.size() < 3 || text.size() > 6 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+    unsigned value = 0;
+    for (size_t i = 2; i < text.size(); ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    word = static_cast<uint16_t>(value);
+    return true;
+}
+
 std::string Absolute(const std::string& path) {
     std::error_code ignored;
     return fs::absolute(path, ignored).lexically_normal().string();
@@ -75,6 +90,12 @@ int main(int argc, char** argv) {
                    "run the game build's Pelorix.asi and Brisel.fp from DIR on an emulated 32-bit CPU instead")
         ->type_name("DIR")
         ->excludes(plugin);
+    std::string fpuMode;
+    CLI::Option* fpuModeOption =
+        app.add_option("--game-fpu-mode", fpuMode,
+                       "x87 control word the game build's hooks are called with (default 0x07F, as a Direct3D 9 game "
+                       "runs its main thread; 0x27F as Windows starts a thread)")
+            ->type_name("0xHHHH");
     app.add_option("--script", scriptPath, "play this script (headless unless --window)");
     app.add_flag("--demo", demo, "play the built-in demonstration (headless unless --window)");
     app.add_flag("--print-demo", printDemo, "print the built-in demonstration script and exit");
@@ -104,6 +125,12 @@ int main(int argc, char** argv) {
     if (headless && !scripted) return Usage("--headless needs --script or --demo");
     if (fps < 1 || fps > kMaxFps) return Usage("--fps must be 1 to " + std::to_string(kMaxFps));
     if (frames < 0) return Usage("--frames must not be negative");
+    uint16_t hookControlWord = gamehost::kGameThreadControlWord;
+    if (fpuModeOption->count() > 0) {
+        if (gameBuild.empty()) return Usage("--game-fpu-mode needs --game-build");
+        if (!ParseControlWord(fpuMode, hookControlWord))
+            return Usage("--game-fpu-mode must be 0x followed by one to four hexadecimal digits");
+    }
 
     sandbox::RunOptions options;
     if (!ParseSize(size, options.width, options.height))
@@ -124,6 +151,7 @@ int main(int argc, char** argv) {
     options.gameDirectory = Absolute(gameDirectory);
     options.pluginPath = Absolute(pluginPath);
     if (!gameBuild.empty()) options.gameBuildDirectory = Absolute(gameBuild);
+    options.gameControlWord = hookControlWord;
     options.outDirectory = Absolute(outDirectory);
     options.fps = fps;
     options.frames = frames;

@@ -2,7 +2,10 @@
 // frame time, or in a window with real input and the real clock.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "hostsim/gamehost/machine.h"
 
 #include "script.h"
 
@@ -12,6 +15,7 @@ struct RunOptions {
     std::string gameDirectory;  // absolute; becomes the current directory
     std::string pluginPath;
     std::string gameBuildDirectory;  // non-empty: the game build's DLLs on the emulated CPU instead
+    uint16_t gameControlWord = gamehost::kGameThreadControlWord;  // the x87 mode the game build's hooks are called with
     Script script;              // empty for a window without one
     std::string outDirectory;   // where screenshots go (absolute)
     std::string tracePath;      // CSV trace (absolute); empty: none

@@ -31,7 +31,7 @@ template <int Id>
 void GuestHook() {
     GuestProcess* process = GuestProcess::Current();
     if (process == nullptr || process->Hook(Id) == 0) return;
-    process->Cpu().Call(process->Hook(Id), {}, Convention::Cdecl);
+    process->RunHook(Id);
 }
 void (*const kHookTrampolines[kHookIds])() = {nullptr, GuestHook<1>, GuestHook<2>};
 
@@ -79,6 +79,15 @@ GuestProcess::~GuestProcess() {
 GuestProcess* GuestProcess::Current() { return gCurrent; }
 
 uint32_t GuestProcess::Hook(int id) const { return id > 0 && id < kHookIds ? hooks_[id] : 0; }
+
+void GuestProcess::RunHook(int id) {
+    const uint32_t callback = Hook(id);
+    if (callback == 0) return;
+    // The game's thread has its own mode whatever an earlier callback left
+    // behind: each call starts from it, as in the game.
+    machine_->SetFpuControlWord(hookControlWord_);
+    machine_->Call(callback, {}, Convention::Cdecl);
+}
 
 const PeImage* GuestProcess::Image(const std::string& name) const {
     for (const PeImage& image : images_)
@@ -190,7 +199,7 @@ std::string FindGameDll(const std::string& directory, const std::string& fileNam
     return "";
 }
 
-bool StartGameBuild(const std::string& directory, std::string& error) {
+bool StartGameBuild(const std::string& directory, std::string& error, uint16_t hookControlWord) {
     StopGameBuild();
     std::error_code ec;
     if (!std::filesystem::is_directory(directory, ec))
@@ -201,6 +210,7 @@ bool StartGameBuild(const std::string& directory, std::string& error) {
         return error = "no " + std::string(toolkit.empty() ? kToolkitFile : kPluginFile) + " in " + directory, false;
     gGameBuild = GuestProcess::Create(error);
     if (!gGameBuild) return false;
+    gGameBuild->SetHookControlWord(hookControlWord);
     // The plug-in imports the toolkit's exports, so the toolkit comes first.
     if (!gGameBuild->Load(toolkit, error) || !gGameBuild->Load(plugin, error)) {
         gGameBuild.reset();

@@ -37,6 +37,16 @@ public:
     const std::vector<std::string>& Unserved() const { return unserved_; }
     // The guest callback registered for a hook id, 0 for none.
     uint32_t Hook(int id) const;
+    // Runs the guest's callback for a hook id, as the game's main thread
+    // calls it: with the x87 in that thread's mode (HookControlWord).
+    void RunHook(int id);
+    // The x87 control word the game's thread has when it calls the hooks:
+    // kGameThreadControlWord unless chosen otherwise.
+    uint16_t HookControlWord() const { return hookControlWord_; }
+    void SetHookControlWord(uint16_t value) { hookControlWord_ = value; }
+    // The C runtime's locale as another module of the game may have set it:
+    // the decimal point its localeconv reports.
+    void SetDecimalPoint(char point) { api_->SetDecimalPoint(point); }
 
     // The process whose callbacks the host's hooks run.
     static GuestProcess* Current();
@@ -52,6 +62,7 @@ private:
     std::vector<PeImage> images_;
     std::vector<std::string> unserved_;
     uint32_t hooks_[3] = {};
+    uint16_t hookControlWord_ = kGameThreadControlWord;
     uint32_t tlsArray_ = 0;
     int tlsImages_ = 0;
 };
@@ -63,7 +74,9 @@ std::string FindGameDll(const std::string& directory, const std::string& fileNam
 // Loads Brisel.fp and Pelorix.asi from `directory` into the current host
 // (after hostsim::NewHost) and attaches them. False with the reason in
 // `error`. Imports nobody serves are listed on stderr and fail when called.
-bool StartGameBuild(const std::string& directory, std::string& error);
+// The hooks are called with the x87 control word `hookControlWord`.
+bool StartGameBuild(const std::string& directory, std::string& error,
+                    uint16_t hookControlWord = kGameThreadControlWord);
 
 // Unloads the DLLs; the host's hooks into them then do nothing.
 void StopGameBuild();

@@ -20,10 +20,15 @@ constexpr uint32_t kHeapBytes = 128u * 1024 * 1024;
 constexpr uint32_t kStubSpacing = 16;
 constexpr uint8_t kBreakpoint = 0xCC;  // fills the stub page: a stub nobody serves faults
 
-// Heap block header, in front of every block.
+// Heap block header, in front of every block. Blocks start at multiples of
+// 32, so a header of 24 bytes puts every pointer malloc returns at 8 mod 16,
+// where msvcrt's 32-bit heap puts them, and no guest code comes to count on
+// 16-byte alignment here that the game's heap does not give.
 constexpr uint32_t kHeapMagic = 0x50784865;
-constexpr uint32_t kHeapHeader = 16;
+constexpr uint32_t kHeapHeader = 24;
+constexpr uint32_t kHeapAlignment = 16, kHeapOffset = 8;
 constexpr uint32_t kHeapMinBlock = 32;
+static_assert(kHeapHeader % kHeapAlignment == kHeapOffset && kHeapMinBlock % kHeapAlignment == 0);
 
 // TEB fields the C runtime reads.
 constexpr uint32_t kTebExceptionList = 0x00, kTebStackBase = 0x04, kTebStackLimit = 0x08, kTebSelf = 0x18,
@@ -222,9 +227,12 @@ bool Machine::Setup(std::string& error) {
     std::memcpy(&store[2], &scratch_, 4);
     std::memcpy(&store[8], &sentinelSlot, 4);
     storeResult_ = AddCode(store);
-    // The FPU as Windows hands it to a thread: initialised, its stack empty.
+    // The FPU as Windows hands it to a new thread: initialised, its stack
+    // empty, x87 at 53-bit precision, every SSE exception masked.
     const uint32_t fninit = AddCode({0xDB, 0xE3});
-    if (uc_emu_start(uc_, fninit, fninit + 2, 0, 0) != UC_ERR_OK) return error = "cannot reset the guest's FPU", false;
+    if (uc_emu_start(uc_, fninit, fninit + 2, 0, 0) != UC_ERR_OK || !SetFpuControlWord(kThreadStartControlWord) ||
+        !SetMxcsr(kThreadStartMxcsr))
+        return error = "cannot reset the guest's FPU", false;
     return SetupSegments(error);
 }
 
@@ -341,7 +349,9 @@ uint32_t Machine::HeapAlloc(uint32_t bytes) {
 }
 
 uint32_t Machine::HeapBlockSize(uint32_t address) const {
-    if (address < heapBase_ + kHeapHeader || address >= heapBase_ + heapUsed_ || address % 16 != 0) return 0;
+    if (address < heapBase_ + kHeapHeader || address >= heapBase_ + heapUsed_ ||
+        address % kHeapAlignment != kHeapOffset)
+        return 0;
     const auto* header = At<uint32_t>(address - kHeapHeader);
     if (header[0] != kHeapMagic || header[1] >= 32) return 0;
     return (kHeapMinBlock << header[1]) - kHeapHeader;
@@ -357,6 +367,28 @@ void Machine::HeapFree(uint32_t address) {
 // --- thread environment -------------------------------------------------------
 
 void Machine::SetTlsArray(uint32_t address) { std::memcpy(At<uint8_t>(teb_) + kTebTlsPointer, &address, 4); }
+
+uint16_t Machine::FpuControlWord() const {
+    uint64_t value = 0;  // the engine writes the low 16 bits
+    uc_reg_read(uc_, UC_X86_REG_FPCW, &value);
+    return static_cast<uint16_t>(value);
+}
+
+bool Machine::SetFpuControlWord(uint16_t value) {
+    uint64_t wide = value;
+    return uc_reg_write(uc_, UC_X86_REG_FPCW, &wide) == UC_ERR_OK && FpuControlWord() == value;
+}
+
+uint32_t Machine::Mxcsr() const {
+    uint64_t value = 0;
+    uc_reg_read(uc_, UC_X86_REG_MXCSR, &value);
+    return static_cast<uint32_t>(value);
+}
+
+bool Machine::SetMxcsr(uint32_t value) {
+    uint64_t wide = value;
+    return uc_reg_write(uc_, UC_X86_REG_MXCSR, &wide) == UC_ERR_OK && Mxcsr() == value;
+}
 
 uint32_t Machine::LastError() const {
     uint32_t value;

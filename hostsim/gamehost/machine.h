@@ -24,6 +24,14 @@ enum class Convention {
 
 class Machine;
 
+// The floating-point modes of a thread as Windows starts it: x87 at 53-bit
+// precision, round to nearest, exceptions masked; SSE likewise.
+inline constexpr uint16_t kThreadStartControlWord = 0x027F;
+inline constexpr uint32_t kThreadStartMxcsr = 0x1F80;
+// The x87 mode of the thread that calls the hooks in a Direct3D 9 game that
+// creates its device without asking to keep the FPU mode: 24-bit precision.
+inline constexpr uint16_t kGameThreadControlWord = 0x007F;
+
 // A guest's call of a native function, as the handler sees it: arguments
 // read from the guest stack, the result in EAX or on the x87 stack.
 class GuestCall {
@@ -95,6 +103,13 @@ public:
     // returning float or double, the value it leaves on the x87 stack.
     bool Call(uint32_t address, const std::vector<uint32_t>& args, Convention convention, uint32_t* eax = nullptr,
               double* st0 = nullptr);
+
+    // The x87 control word and MXCSR that guest code runs with from here on;
+    // false when the engine would not take the value.
+    uint16_t FpuControlWord() const;
+    bool SetFpuControlWord(uint16_t value);
+    uint32_t Mxcsr() const;
+    bool SetMxcsr(uint32_t value);
 
     // The TEB's slot array for static TLS blocks.
     void SetTlsArray(uint32_t address);

@@ -1,7 +1,9 @@
 // The Windows functions the game build's DLLs import (KERNEL32, USER32 and
 // msvcrt), served natively for one thread on top of the os layer's portable
 // backend and the C library. The game directory is the current directory;
-// paths use backslashes as on Windows.
+// paths use backslashes as on Windows. Each DLL's functions are in a file of
+// their own (kernel32.cpp, user32.cpp, msvcrt.cpp); this file's
+// implementation only gathers them.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,9 @@ public:
     const ImportDef* Find(const std::string& dll, const std::string& name) const;
     // Registers the image that GetModuleHandle names with `name`.
     void AddModule(const std::string& name, uint32_t base);
+    // The decimal point localeconv reports, as after another module in the
+    // process set a locale with msvcrt's setlocale ('.' in the "C" locale).
+    void SetDecimalPoint(char point);
 
     struct State;
 

@@ -1,6 +1,7 @@
 // FindFirstFileA and friends for the portable backend. The folder is read
-// once, when the search starts: matching names are collected and sorted, so
-// every run lists them in the same order whatever the file system does.
+// once, when the search starts: matching names are collected and sorted in
+// the order NTFS keeps them, so a list and whatever a caller cuts from it
+// come out as on the users' machines, whatever the local file system does.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -49,6 +50,51 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
+// The DOS alias Windows gives a name that is not a valid 8.3 name, as far as
+// a pattern can see it: up to six characters of the base, "~1", and the
+// first three characters of the last extension, upper case. Windows matches a
+// pattern against the alias too, so "*.pxr" also finds "take.pxrold"
+// (TAKE~1.PXR); the backend does the same, so that callers meet such names
+// here as they do in the game.
+bool IsShortNameCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > ' ' && u < 0x80 && std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+}
+
+std::string AliasPart(std::string_view part, size_t maxLength) {
+    std::string out;
+    for (const char c : part) {
+        if (out.size() == maxLength) break;
+        if (c == ' ' || c == '.') continue;  // dropped
+        out += IsShortNameCharacter(c) ? static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) : '_';
+    }
+    return out;
+}
+
+bool IsValidShortName(std::string_view name) {
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+    if (dot != std::string_view::npos && extension.empty()) return false;
+    return std::all_of(base.begin(), base.end(), IsShortNameCharacter) &&
+           std::all_of(extension.begin(), extension.end(), IsShortNameCharacter);
+}
+
+std::string ShortAlias(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string_view::npos && dot > 0;
+    std::string alias = AliasPart(hasExtension ? name.substr(0, dot) : name, 6) + "~1";
+    const std::string extension = hasExtension ? AliasPart(name.substr(dot + 1), 3) : std::string();
+    if (!extension.empty()) alias += "." + extension;
+    return alias;
+}
+
+bool MatchesLongOrShortName(std::string_view pattern, std::string_view name) {
+    if (MatchesWildcard(pattern, name)) return true;
+    return !IsValidShortName(name) && MatchesWildcard(pattern, ShortAlias(name));
+}
+
 // --- listing a folder -------------------------------------------------------
 
 bool IsRegularFile(const std::string& path) {
@@ -56,11 +102,20 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// NTFS keeps a folder's names in upper-case ordinal order: each character
+// upper-cased, then compared as an unsigned number. So letters come before
+// "[", "_" and "~", and names with characters beyond ASCII come last.
+unsigned char UpperOrdinal(char c) {
+    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
 bool NameBefore(const std::string& a, const std::string& b) {
-    const auto lowerLess = [](char x, char y) { return LowerAscii(x) < LowerAscii(y); };
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), lowerLess)) return true;
-    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), lowerLess)) return false;
-    return a < b;  // names differing only in case still get a fixed order
+    const auto upperLess = [](char x, char y) { return UpperOrdinal(x) < UpperOrdinal(y); };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess)) return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upperLess)) return false;
+    // Names differing only in case cannot share an NTFS folder; here they
+    // still get a fixed order.
+    return a < b;
 }
 
 std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view pattern) {
@@ -69,7 +124,7 @@ std::vector<std::string> ListMatchingFiles(const std::string& folder, std::strin
     if (dir == nullptr) return names;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() >= kMaxPath || !MatchesWildcard(pattern, name)) continue;
+        if (name.size() >= kMaxPath || !MatchesLongOrShortName(pattern, name)) continue;
         if (IsRegularFile(folder + "/" + name)) names.push_back(name);
     }
     closedir(dir);

@@ -7,7 +7,78 @@ namespace os::portable {
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeByteOrderMark = "\xFF\xFE";
 constexpr size_t kNone = static_cast<size_t>(-1);
+
+// --- UTF-16 and the ANSI code page --------------------------------------------
+
+// Windows-1252's characters 0x80 to 0x9F; the rest of its bytes are Latin-1.
+// Its five unassigned bytes map to the control characters of their number,
+// as Windows maps them.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t AnsiToUnit(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+}
+
+// What the code page cannot show becomes "?", as Windows' conversion gives it.
+char UnitToAnsi(char16_t unit) {
+    if (unit < 0x80 || (unit >= 0xA0 && unit < 0x100)) return static_cast<char>(unit);
+    for (unsigned i = 0; i < 32; ++i) {
+        if (kWindows1252High[i] == unit) return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+std::string AnsiFromUtf16(std::u16string_view units) {
+    std::string text;
+    for (const char16_t unit : units) text += UnitToAnsi(unit);
+    return text;
+}
+
+std::string Utf16LeBytes(std::u16string_view units) {
+    std::string bytes;
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string Utf16LeFromAnsi(std::string_view text) {
+    std::u16string units;
+    for (const char c : text) units += AnsiToUnit(c);
+    return Utf16LeBytes(units);
+}
+
+// --- lines --------------------------------------------------------------------
+
+struct LineSpan {
+    size_t begin, textEnd, end;
+};
+
+// A line ends at CR LF, at LF, or at a CR alone, wherever it stands: a file
+// of CR-only line ends reads line by line, as Windows reads it.
+template <typename Char>
+std::vector<LineSpan> SplitLines(std::basic_string_view<Char> content) {
+    std::vector<LineSpan> spans;
+    for (size_t begin = 0; begin < content.size();) {
+        const auto isEnd = [](Char c) { return c == Char('\r') || c == Char('\n'); };
+        size_t textEnd = begin;
+        while (textEnd < content.size() && !isEnd(content[textEnd])) ++textEnd;
+        size_t end = textEnd;
+        if (end < content.size() && content[end] == Char('\r')) ++end;
+        if (end < content.size() && content[end] == Char('\n')) ++end;
+        spans.push_back({begin, textEnd, end});
+        begin = end;
+    }
+    return spans;
+}
 
 // --- reading one line -------------------------------------------------------
 
@@ -94,22 +165,32 @@ std::string KeyValueText(std::string_view key, std::string_view value) {
     return text;
 }
 
+// Gives an unterminated last line its ending; in a UTF-16 file the line's
+// text is then written from its ANSI form.
+void EndLine(ProfileLine& line, std::string_view newline) {
+    if (line.original) {
+        line.original = *line.original + Utf16LeFromAnsi(newline);
+    }
+    line.ending = newline;
+}
+
 void InsertLineAfter(ProfileText& profile, size_t index, std::string text, std::string_view newline) {
     ProfileLine& previous = profile.lines[index];
-    if (previous.ending.empty()) previous.ending = newline;  // was the unterminated last line
+    if (previous.ending.empty()) EndLine(previous, newline);  // was the unterminated last line
     profile.lines.insert(profile.lines.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                         ProfileLine{std::move(text), std::string(newline)});
+                         ProfileLine{std::move(text), std::string(newline), std::nullopt});
 }
 
 void AppendSection(ProfileText& profile, std::string_view section, std::string_view key, std::string_view value,
                    std::string_view newline) {
     if (!profile.lines.empty()) {
         ProfileLine& last = profile.lines.back();
-        if (last.ending.empty()) last.ending = newline;
-        if (ParseLine(last.text).kind != LineKind::kBlank) profile.lines.push_back({"", std::string(newline)});
+        if (last.ending.empty()) EndLine(last, newline);
+        if (ParseLine(last.text).kind != LineKind::kBlank)
+            profile.lines.push_back({"", std::string(newline), std::nullopt});
     }
-    profile.lines.push_back({"[" + std::string(section) + "]", std::string(newline)});
-    profile.lines.push_back({KeyValueText(key, value), std::string(newline)});
+    profile.lines.push_back({"[" + std::string(section) + "]", std::string(newline), std::nullopt});
+    profile.lines.push_back({KeyValueText(key, value), std::string(newline), std::nullopt});
 }
 
 }  // namespace
@@ -118,21 +199,34 @@ void AppendSection(ProfileText& profile, std::string_view section, std::string_v
 
 ProfileText SplitProfile(std::string_view content) {
     ProfileText profile;
+    if (content.substr(0, kUtf16LeByteOrderMark.size()) == kUtf16LeByteOrderMark) {
+        profile.encoding = ProfileEncoding::kUtf16Le;
+        profile.byteOrderMark = kUtf16LeByteOrderMark;
+        content.remove_prefix(kUtf16LeByteOrderMark.size());
+        if (content.size() % 2 != 0) {
+            profile.strayByte = content.substr(content.size() - 1);
+            content.remove_suffix(1);
+        }
+        std::u16string units(content.size() / 2, u'\0');
+        for (size_t i = 0; i < units.size(); ++i) {
+            units[i] = static_cast<char16_t>(static_cast<unsigned char>(content[2 * i]) |
+                                             static_cast<unsigned char>(content[2 * i + 1]) << 8);
+        }
+        const std::u16string_view view(units);
+        for (const LineSpan& span : SplitLines(view)) {
+            profile.lines.push_back({AnsiFromUtf16(view.substr(span.begin, span.textEnd - span.begin)),
+                                     AnsiFromUtf16(view.substr(span.textEnd, span.end - span.textEnd)),
+                                     std::string(content.substr(2 * span.begin, 2 * (span.end - span.begin)))});
+        }
+        return profile;
+    }
     if (content.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
         profile.byteOrderMark = kUtf8ByteOrderMark;
         content.remove_prefix(kUtf8ByteOrderMark.size());
     }
-    while (!content.empty()) {
-        const size_t newline = content.find('\n');
-        ProfileLine line;
-        line.text = content.substr(0, newline);
-        if (newline != std::string_view::npos) line.ending = "\n";
-        if (!line.ending.empty() && !line.text.empty() && line.text.back() == '\r') {
-            line.text.pop_back();
-            line.ending = "\r\n";
-        }
-        profile.lines.push_back(std::move(line));
-        content.remove_prefix(newline == std::string_view::npos ? content.size() : newline + 1);
+    for (const LineSpan& span : SplitLines(content)) {
+        profile.lines.push_back({std::string(content.substr(span.begin, span.textEnd - span.begin)),
+                                 std::string(content.substr(span.textEnd, span.end - span.textEnd)), std::nullopt});
     }
     return profile;
 }
@@ -140,10 +234,14 @@ ProfileText SplitProfile(std::string_view content) {
 std::string JoinProfile(const ProfileText& profile) {
     std::string content = profile.byteOrderMark;
     for (const ProfileLine& line : profile.lines) {
-        content += line.text;
-        content += line.ending;
+        if (profile.encoding == ProfileEncoding::kUtf16Le) {
+            content += line.original ? *line.original : Utf16LeFromAnsi(line.text + line.ending);
+        } else {
+            content += line.text;
+            content += line.ending;
+        }
     }
-    return content;
+    return content + profile.strayByte;
 }
 
 // --- lookups and edits ------------------------------------------------------
@@ -169,6 +267,7 @@ void SetProfileValue(ProfileText& profile, std::string_view section, std::string
     if (keyLine != kNone) {
         ProfileLine& line = profile.lines[keyLine];
         line.text = KeyValueText(ParseLine(line.text).name, value);  // keeps the file's spelling of the key
+        line.original.reset();
         return;
     }
     InsertLineAfter(profile, LastKeyLineOrHeader(profile, header, end), KeyValueText(key, value), newline);
@@ -201,6 +300,7 @@ uint32_t BaseOfPrefix(std::string_view value) {
 }
 
 uint32_t ParseLeadingInteger(std::string_view value) {
+    while (!value.empty() && static_cast<unsigned char>(value.front()) <= ' ') value.remove_prefix(1);
     bool negative = false;
     if (!value.empty() && (value.front() == '+' || value.front() == '-')) {
         negative = value.front() == '-';

@@ -1,9 +1,7 @@
 #include "camera/saved_position.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "camera/camera_state.h"
+#include "common/number_text.h"
 #include "os/win32.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
@@ -25,14 +23,14 @@ void ForEachField(void (*apply)(const SavedField&)) {
 }
 
 void SaveField(const SavedField& field) {
-    std::snprintf(gFormatBuffer, sizeof gFormatBuffer, "%g", double{*field.value});
+    WriteFloatG(*field.value, gFormatBuffer, sizeof gFormatBuffer);
     os::WritePrivateProfileStringA("SavedPosition", field.key, gFormatBuffer, gSettingsPath);
 }
 
 void RestoreField(const SavedField& field) {
     char value[20];
     if (os::GetPrivateProfileStringA("SavedPosition", field.key, nullptr, value, sizeof value, gSettingsPath) != 0)
-        *field.value = static_cast<float>(std::atof(value));
+        *field.value = ReadDecimalFloat(value);
 }
 
 }  // namespace

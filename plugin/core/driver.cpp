@@ -7,6 +7,7 @@
 #include "camera/effects.h"
 #include "camera/flight.h"
 #include "camera/saved_position.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
 #include "core/hook_library.h"
 #include "core/host_code.h"
@@ -116,6 +117,7 @@ void RunFreeCameraFrame() {
 }  // namespace
 
 int PluginAttach() {
+    const FpuModeScope ownMode;
     TakeCurrentDirectory(gGameDirectory, kGameDirectorySize);
     AddHook(1, FrameCallback);
     AddHook(2, ResetCallback);
@@ -124,6 +126,7 @@ int PluginAttach() {
 }
 
 void FrameCallback() {
+    const FpuModeScope ownMode;
     const uint32_t now = *Host().HostTimeMs;
     gDriver.frameDeltaMs = static_cast<int32_t>(now - gDriver.lastTimeMs);
     gDriver.lastTimeMs = now;
@@ -136,6 +139,7 @@ void FrameCallback() {
 }
 
 void ResetCallback() {
+    const FpuModeScope ownMode;
     TakeCurrentDirectory(gAnimationFolder, kAnimationFolderSize);
     JoinPath(gAnimationFolder, kAnimationFolderSize, gAnimationFolder, "\\CLEO\\Pelorix\\");
     gDriver.initDone = false;

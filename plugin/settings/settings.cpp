@@ -1,9 +1,9 @@
 #include "settings/settings.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
+#include "common/number_text.h"
 #include "core/driver.h"
 #include "core/paths.h"
 #include "os/win32.h"
@@ -87,7 +87,7 @@ void ReadKey(const SettingKey& k) {
         case Kind::Float: {
             char value[kFloatReadSize];
             if (os::GetPrivateProfileStringA(k.section, k.key, nullptr, value, sizeof value, gSettingsPath) != 0)
-                gSettings.*k.floatField = static_cast<float>(std::atof(value));
+                gSettings.*k.floatField = ReadDecimalFloat(value);
             break;
         }
         case Kind::Bool:
@@ -101,7 +101,7 @@ void ReadKey(const SettingKey& k) {
 
 void WriteKey(const SettingKey& k) {
     switch (k.kind) {
-        case Kind::Float: std::snprintf(gFormatBuffer, sizeof gFormatBuffer, "%g", double{gSettings.*k.floatField}); break;
+        case Kind::Float: WriteFloatG(gSettings.*k.floatField, gFormatBuffer, sizeof gFormatBuffer); break;
         case Kind::Bool: std::snprintf(gFormatBuffer, sizeof gFormatBuffer, "%d", gSettings.*k.boolField ? 1 : 0); break;
         case Kind::Key: std::snprintf(gFormatBuffer, sizeof gFormatBuffer, "%d", int{gSettings.*k.keyField}); break;
     }

@@ -78,6 +78,13 @@ TEST_F(SavedPositionTest, RestoreWithoutASectionChangesNothing) {
     Frame(20);
     EXPECT_EQ(gCamera.position[1], 0.0f);  // not a number reads as 0
     EXPECT_EQ(gCamera.position[0], 1234.5678f);
+    // Nor does an infinity or a NaN reach the camera.
+    SetCameraPosition({1, 2, 3});
+    os::WritePrivateProfileStringA("SavedPosition", "pX", "nan", game_.SettingsFile().c_str());
+    os::WritePrivateProfileStringA("SavedPosition", "pZ", "1e999", game_.SettingsFile().c_str());
+    Frame(20);
+    EXPECT_EQ(gCamera.position[0], 0.0f);
+    EXPECT_EQ(gCamera.position[2], 0.0f);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include "hostsim/hostsim.h"
 
 using namespace gamehost;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,6 +22,20 @@ template <class T>
 T* At(uint32_t address) {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(address));
 }
+// A new folder of this test's own (other builds run the same tests on this
+// machine at the same time), removed when it goes out of scope.
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const std::string& name) {
+        std::string pattern = (fs::temp_directory_path() / ("pelorix-" + name + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
 uint32_t Bits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, 4);
@@ -86,6 +103,78 @@ TEST_F(GuestDll, LoadsRelocatesAndAttaches) {
     hostsim::SetKey('Q', true);
     EXPECT_EQ(Call("GuestKeyDown", {'Q'}), 1u);
     EXPECT_EQ(Call("GuestKeyDown", {'W'}), 0u);
+}
+
+// The floating-point modes as in the game: a thread starts as Windows starts
+// one, and the hooks run in the game thread's mode, 24-bit x87 precision
+// unless chosen otherwise.
+TEST_F(GuestDll, ThreadStartsAsWindowsAndHooksRunInTheGameThreadsMode) {
+    EXPECT_EQ(Call("GuestAttachControlWord"), 0x27Fu);
+    EXPECT_EQ(Call("GuestAttachMxcsr"), 0x1F80u);
+    hostsim::Frame(16);
+    EXPECT_EQ(Call("GuestFrameControlWord"), 0x07Fu);
+    process_->SetHookControlWord(0x27F);
+    hostsim::Frame(16);
+    EXPECT_EQ(Call("GuestFrameControlWord"), 0x27Fu);
+}
+
+// msvcrt's heap on 32-bit Windows: every block at 8 mod 16, never at a
+// multiple of 16, so code must not count on more. (The emulated CPU does not
+// check the alignment of SSE loads, so a misaligned one does not fault here.)
+TEST_F(GuestDll, HeapBlocksLieAt8Mod16) {
+    for (const uint32_t bytes : {1u, 8u, 9u, 16u, 24u, 100u, 4096u, 100000u}) {
+        const uint32_t block = Call("GuestHeapPointer", {bytes});
+        EXPECT_EQ(block % 16, 8u) << bytes << " bytes at " << std::hex << block;
+        std::memset(At<void>(block), 0xAB, bytes);  // the whole block is the guest's
+        Call("GuestFree", {block});
+    }
+}
+
+// msvcrt's fopen: text mode (no "b") turns CR LF into LF and stops at
+// Ctrl-Z on reading, turns LF into CR LF on writing; a directory does not open.
+TEST_F(GuestDll, FopenTranslatesTextModeAndRefusesADirectory) {
+    Machine& cpu = process_->Cpu();
+    const TempFolder temp("guest-files");
+    const fs::path& folder = temp.path;
+    ASSERT_FALSE(folder.empty());
+    const auto guestText = [&cpu](const std::string& text) {
+        const uint32_t at = cpu.AllocStatic(static_cast<uint32_t>(text.size() + 1));
+        std::memcpy(At<char>(at), text.c_str(), text.size() + 1);
+        return at;
+    };
+    const std::string stored = std::string("a\r\nb\rc\r\r\nd\r\x1A") + "e\r\n";
+    std::ofstream(folder / "in.txt", std::ios::binary) << stored;
+    const uint32_t in = guestText((folder / "in.txt").string()), buffer = cpu.AllocStatic(64);
+    const struct {
+        const char* mode;
+        std::string read;
+    } reads[] = {
+        {"r", "a\nb\rc\r\nd\r"},
+        {"rt", "a\nb\rc\r\nd\r"},
+        {"r+", "a\nb\rc\r\nd\r"},
+        {"rb", stored},
+    };
+    for (const auto& r : reads) {
+        const int32_t n = static_cast<int32_t>(Call("GuestReadFile", {in, guestText(r.mode), buffer, 64}));
+        ASSERT_GE(n, 0) << r.mode;
+        EXPECT_EQ(std::string(At<char>(buffer), static_cast<size_t>(n)), r.read) << r.mode;
+    }
+
+    const uint32_t out = guestText((folder / "out.txt").string()), text = guestText("x\ny\r\n");
+    const struct {
+        const char* mode;
+        std::string written;
+    } writes[] = {{"w", "x\r\ny\r\r\n"}, {"wb", "x\ny\r\n"}};
+    for (const auto& w : writes) {
+        ASSERT_EQ(Call("GuestWriteFile", {out, guestText(w.mode), text}), 1u) << w.mode;
+        std::ifstream file(folder / "out.txt", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), w.written) << w.mode;
+    }
+
+    for (const char* mode : {"r", "rb"})
+        EXPECT_EQ(static_cast<int32_t>(Call("GuestReadFile", {guestText(folder.string()), guestText(mode), buffer, 64})),
+                  -EACCES)
+            << mode;
 }
 
 // The emulator calling guest code in each convention: argument order, who
@@ -242,6 +331,153 @@ TEST_F(GuestDll, InvalidInstructionIsAFault) {
 TEST_F(GuestDll, X87ValueLeftBehindIsAFault) {
     const std::string failure = Fails("GuestLeaveX87");
     EXPECT_NE(failure.find("x87 stack not empty after return"), std::string::npos) << failure;
+}
+
+// --- the game build's own DLLs under the game's x87 mode ----------------------
+
+namespace {
+
+// The Linux build's HeightToWidth: the screen's ratio in extended precision,
+// times the length, rounded to float once.
+float LinuxHeightToWidth(int width, int height, float length) {
+    return static_cast<float>(static_cast<long double>(height) / static_cast<long double>(width) * length);
+}
+
+}  // namespace
+
+// Why the plug-in sets its own x87 mode: the toolkit's layout, called straight
+// at the game thread's 24-bit precision (as it would be without the plug-in's
+// save-and-restore around each callback), differs from the Linux build's; at
+// the mode the plug-in sets, never.
+TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
+    const std::string toolkit = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
+    ASSERT_FALSE(toolkit.empty()) << PX_GAME_BUILD_DIR;
+    const int sizes[][2] = {{1280, 720}, {1366, 768}, {1600, 900}, {1280, 1024}};
+    int differentAtGameMode = 0, differentAtOwnMode = 0;
+    for (const auto& [width, height] : sizes) {
+        hostsim::HostConfig config;
+        config.screenWidth = width;
+        config.screenHeight = height;
+        hostsim::NewHost(config);
+        std::string error;
+        std::unique_ptr<GuestProcess> process = GuestProcess::Create(error);
+        ASSERT_TRUE(process) << error;
+        ASSERT_TRUE(process->Load(toolkit, error)) << error;
+        ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
+        const uint32_t heightToWidth = FindExport(process->Images().back(), "_Z13HeightToWidthf");
+        ASSERT_NE(heightToWidth, 0u);
+        Machine& cpu = process->Cpu();
+        for (const uint16_t mode : {kGameThreadControlWord, uint16_t{0x37F}}) {
+            ASSERT_TRUE(cpu.SetFpuControlWord(mode));
+            for (int k = 1; k <= 1000; ++k) {
+                const float length = static_cast<float>(k) * 0.25f;
+                double st0 = 0;
+                ASSERT_TRUE(cpu.Call(heightToWidth, {Bits(length)}, Convention::Cdecl, nullptr, &st0))
+                    << cpu.Failure();
+                if (Bits(static_cast<float>(st0)) != Bits(LinuxHeightToWidth(width, height, length)))
+                    ++(mode == kGameThreadControlWord ? differentAtGameMode : differentAtOwnMode);
+            }
+        }
+    }
+    EXPECT_EQ(differentAtOwnMode, 0);
+    EXPECT_GT(differentAtGameMode, 0);
+}
+
+// The toolkit's number texts are its own: "%g" as the C library writes it in
+// the "C" locale, whatever x87 mode the caller has and whatever locale
+// another module of the game set (here one with a decimal comma).
+TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
+    const std::string toolkit = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
+    ASSERT_FALSE(toolkit.empty()) << PX_GAME_BUILD_DIR;
+    hostsim::NewHost();
+    std::string error;
+    std::unique_ptr<GuestProcess> process = GuestProcess::Create(error);
+    ASSERT_TRUE(process) << error;
+    ASSERT_TRUE(process->Load(toolkit, error)) << error;
+    ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
+    const uint32_t floatToString = FindExport(process->Images().back(), "_Z13FloatToStringf");
+    ASSERT_NE(floatToString, 0u);
+    process->SetDecimalPoint(',');
+    Machine& cpu = process->Cpu();
+    for (const float value : {2.871505f, 0.05f, 1234.5678f, 1e-5f, 12.5f, -0.3333333f, 3.4e38f, 7e-45f}) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%g", static_cast<double>(value));
+        for (const uint16_t mode : {kGameThreadControlWord, kThreadStartControlWord, uint16_t{0x37F}}) {
+            ASSERT_TRUE(cpu.SetFpuControlWord(mode));
+            uint32_t text = 0;
+            ASSERT_TRUE(cpu.Call(floatToString, {Bits(value)}, Convention::Cdecl, &text)) << cpu.Failure();
+            EXPECT_STREQ(At<char>(text), expected) << "control word " << std::hex << mode;
+        }
+    }
+}
+
+// The plug-in's callbacks give the game's thread its mode back: after frames
+// with the free camera on, the thread has the mode it called them with.
+TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
+    const TempFolder folder("fpu-mode-game");
+    ASSERT_FALSE(folder.path.empty());
+    const fs::path before = fs::current_path();
+    fs::current_path(folder.path);  // the plug-in's game directory
+    for (const uint16_t mode : {kGameThreadControlWord, kThreadStartControlWord}) {
+        SCOPED_TRACE(mode);
+        hostsim::NewHost();
+        std::string error;
+        ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error, mode)) << error;
+        hostsim::Reset();
+        hostsim::SetKey(18, true);
+        hostsim::SetKey('C', true);
+        hostsim::Frame(16);
+        hostsim::SetKey(18, false);
+        hostsim::SetKey('C', false);
+        hostsim::SetKey('I', true);  // fly forward: the camera's arithmetic runs
+        for (int i = 0; i < 10; ++i) hostsim::Frame(16);
+        hostsim::SetKey('I', false);
+        EXPECT_EQ(GameBuildFailure(), "");
+        EXPECT_EQ(GuestProcess::Current()->Cpu().FpuControlWord(), mode);
+        StopGameBuild();
+    }
+    fs::current_path(before);
+}
+
+// The game build reads a hand-edited settings file as the Linux build does:
+// what is not a finite decimal reads as 0, and leaving the free camera writes
+// the values it holds back, with a decimal point also where another module
+// of the game set a locale with a decimal comma.
+TEST(GameBuildDlls, SettingsThatAreNotFiniteDecimalsReadZero) {
+    const TempFolder temp("settings-game");
+    const fs::path& game = temp.path;
+    ASSERT_FALSE(game.empty());
+    fs::create_directories(game / "CLEO");
+    std::ofstream(game / "CLEO" / "Pelorix.cfg", std::ios::binary)
+        << "[Speed]\r\nMove=inf\r\nAcceleration=nan\r\nRotation=1e999\r\nUpDown=0x10\r\n"
+           "UpDown_Acceleration=-1e39\r\nMouse_Sens= 0.05\r\nMouse_Acceleration=2.5e1\r\nMouse_Speed=0,5\r\n"
+           "Zoom=70\r\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(game);
+    hostsim::NewHost();
+    std::string error;
+    ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error)) << error;
+    GuestProcess::Current()->SetDecimalPoint(',');
+    // Alt + C on, then off: leaving saves the settings.
+    for (int press = 0; press < 2; ++press) {
+        hostsim::SetKey(18, true);
+        hostsim::SetKey('C', true);
+        hostsim::Frame(16);
+        hostsim::SetKey(18, false);
+        hostsim::SetKey('C', false);
+        hostsim::Frame(16);
+    }
+    EXPECT_EQ(GameBuildFailure(), "");
+    StopGameBuild();
+    fs::current_path(before);
+    std::ifstream in(game / "CLEO" / "Pelorix.cfg", std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(text.rfind("[Speed]\r\nMove=0\r\nAcceleration=0\r\nRotation=0\r\nUpDown=0\r\n"
+                         "UpDown_Acceleration=0\r\nMouse_Sens=0.05\r\nMouse_Acceleration=25\r\nMouse_Speed=0\r\n"
+                         "Zoom=70\r\n",
+                         0),
+              0u)
+        << text;
 }
 
 namespace {

@@ -125,14 +125,25 @@ protected:
         return expected.size() - 1;
     }
 
+    // The demonstration through both builds on a screen of `size`, the game
+    // build's hooks called in the game thread's x87 mode; compared frame by frame.
+    void CompareBuilds(const std::string& size);
+
     fs::path dir_;
 };
 
 }  // namespace
 
-TEST_F(TwoBuilds, DemonstrationAgreesFrameByFrame) {
-    RunDemo("linux", {});
-    RunDemo("game", {"--game-build", PX_GAME_BUILD_DIR});
+TEST_F(TwoBuilds, DemonstrationAgreesFrameByFrame) { CompareBuilds("1280x720"); }
+
+// A screen whose height to width is no short binary fraction, so that the
+// layout's conversions are inexact, and would round differently at the game
+// thread's x87 precision than at the mode the plug-in sets.
+TEST_F(TwoBuilds, DemonstrationAgreesOnAScreenOfInexactRatio) { CompareBuilds("1366x768"); }
+
+void TwoBuilds::CompareBuilds(const std::string& size) {
+    RunDemo("linux", {"--size", size});
+    RunDemo("game", {"--size", size, "--game-build", PX_GAME_BUILD_DIR});
     if (HasFatalFailure()) return;
     const fs::path linuxRun = dir_ / "linux", gameRun = dir_ / "game";
 
@@ -149,7 +160,7 @@ TEST_F(TwoBuilds, DemonstrationAgreesFrameByFrame) {
         hostsim::Picture a, b;
         ASSERT_TRUE(hostsim::LoadPng(e.path().string(), a));
         ASSERT_TRUE(hostsim::LoadPng((gameRun / "out" / e.path().filename()).string(), b)) << e.path().filename();
-        EXPECT_TRUE(PicturesMatch(a, b, "two_builds_" + e.path().stem().string())) << e.path().filename();
+        EXPECT_TRUE(PicturesMatch(a, b, "two_builds_" + size + "_" + e.path().stem().string())) << e.path().filename();
     }
     EXPECT_GE(screenshots, 10);
 }

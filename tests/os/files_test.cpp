@@ -55,6 +55,19 @@ TEST_F(FindFilesTest, MatchesFilesIgnoringCaseSortedByName) {
     }
 }
 
+// As on Windows: a pattern also matches a name's 8.3 alias ("take.pxrold" is
+// TAKE~1.PXR), and names come in NTFS's upper-case ordinal order: letters
+// before "[", "_" and "~", names beyond ASCII last.
+TEST_F(FindFilesTest, MatchesShortAliasesAndListsInNtfsOrder) {
+    for (const char* name : {"take.pxrold", "x.pxr1", "long name.pxr", "a.pxr.bak", "Zed.PXR", "_under.pxr",
+                             "[b].pxr", "~t.pxr", "\xC3\xA9" "clair.pxr", "apple.pxr", "b.px", "pxr"})
+        WriteText(name, "");
+    const std::vector<std::string> expected = {"apple.pxr", "long name.pxr", "take.pxrold", "x.pxr1", "Zed.PXR",
+                                               "[b].pxr", "_under.pxr", "~t.pxr", "\xC3\xA9" "clair.pxr"};
+    EXPECT_EQ(FindAll(WinPath("*.pxr")), expected);
+    EXPECT_EQ(FindAll(WinPath("*.PXR")), expected);
+}
+
 TEST_F(FindFilesTest, InvalidHandlesAreHarmless) {
     os::FindData data{};
     EXPECT_FALSE(os::FindNextFileA(os::kInvalidFindHandle, &data));

@@ -36,9 +36,21 @@ constexpr const char* kHandEdited =
     "[Other]\n"
     "Name = other";
 
-std::string WithCrlf(const std::string& text) {
+std::string WithEnding(const std::string& text, const std::string& ending) {
     std::string out;
-    for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const char c : text) out += c == '\n' ? ending : std::string(1, c);
+    return out;
+}
+
+std::string WithCrlf(const std::string& text) { return WithEnding(text, "\r\n"); }
+
+// A text editor's "Unicode": UTF-16LE after its byte order mark.
+std::string Utf16Le(const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
     return out;
 }
 
@@ -89,6 +101,9 @@ TEST_F(ProfileReadTest, HandEditedFileInEveryEncoding) {
         {"LF", kHandEdited},
         {"CRLF", WithCrlf(kHandEdited)},
         {"CRLF with UTF-8 BOM", "\xEF\xBB\xBF" + WithCrlf(kHandEdited)},
+        {"CR only", WithEnding(kHandEdited, "\r")},
+        {"UTF-16LE with BOM, CRLF", Utf16Le(WithCrlf(kHandEdited))},
+        {"UTF-16LE with BOM, CR only", Utf16Le(WithEnding(kHandEdited, "\r"))},
     };
     for (const auto& [encoding, text] : encodings) {
         WriteText("s.ini", text);
@@ -99,6 +114,27 @@ TEST_F(ProfileReadTest, HandEditedFileInEveryEncoding) {
             EXPECT_EQ(length, std::strlen(c.expected));
         }
     }
+}
+
+// A UTF-16 file is seen in the ANSI code page: what it can show as itself,
+// the rest as "?". A lone CR ends a line wherever it stands.
+TEST_F(ProfileReadTest, Utf16TextIsSeenInTheAnsiCodePageAndALoneCrEndsALine) {
+    std::string utf16 = "\xFF\xFE";
+    for (const char16_t unit : std::u16string(u"[S]\ne=caf\u00E9\neuro=\u20AC\nhan=\u4E2D\n")) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    WriteText("s.ini", utf16);
+    EXPECT_EQ(Read("S", "e", "x"), "caf\xE9");
+    EXPECT_EQ(Read("S", "euro", "x"), "\x80");
+    EXPECT_EQ(Read("S", "han", "x"), "?");
+
+    // A lone CR ends a line also among LF-ended ones.
+    WriteText("s.ini", "[S]\na=1\rb=2\nc=3\rd=4\r");
+    EXPECT_EQ(Read("S", "a", "x"), "1");
+    EXPECT_EQ(Read("S", "b", "x"), "2");
+    EXPECT_EQ(Read("S", "c", "x"), "3");
+    EXPECT_EQ(Read("S", "d", "x"), "4");
 }
 
 TEST_F(ProfileReadTest, MissingFileGivesTheDefault) {
@@ -144,7 +180,8 @@ TEST_F(ProfileReadTest, SizeZeroWritesNothing) {
 
 // --- integer values ---------------------------------------------------------
 
-// Rows checked against the Win32 call itself.
+// Rows checked against the Win32 call itself; those from QuotedSpace on
+// against Wine's.
 TEST_F(ProfileReadTest, IntegersAreReadLikeWindows) {
     WriteText("n.ini",
               "[Numbers]\r\n"
@@ -170,6 +207,10 @@ TEST_F(ProfileReadTest, IntegersAreReadLikeWindows) {
               "Wrapped=4294967297\r\n"
               "Quoted=\"15\"\r\n"
               "Spaced =   8  \r\n"
+              "QuotedSpace=\" 12\"\r\n"
+              "QuotedTabSign=\"\t-3\"\r\n"
+              "SpaceAfterSign=\"- 3\"\r\n"
+              "VerticalTab=\v7\r\n"
               "Float=2.9\r\n");
     const uint32_t kDefault = static_cast<uint32_t>(-3);
     const std::vector<std::pair<const char*, uint32_t>> cases = {
@@ -181,9 +222,16 @@ TEST_F(ProfileReadTest, IntegersAreReadLikeWindows) {
         {"Empty", kDefault},  {"Blank", kDefault}, {"QuotedEmpty", kDefault},
         {"Large", 70000u},    {"Wrapped", 1u},    {"Quoted", 15u},
         {"Spaced", 8u},       {"Float", 2u},      {"Missing", kDefault},
+        {"QuotedSpace", 12u}, {"QuotedTabSign", static_cast<uint32_t>(-3)}, {"SpaceAfterSign", 0u},
+        {"VerticalTab", 7u},
     };
     for (const auto& [key, expected] : cases) {
         EXPECT_EQ(os::GetPrivateProfileIntA("numbers", key, -3, WinPath("n.ini").c_str()), expected) << key;
+    }
+    // The same file saved as "Unicode" with CR-only line ends reads the same.
+    WriteText("u.ini", Utf16Le(WithEnding(ReadText("n.ini"), "")));
+    for (const auto& [key, expected] : cases) {
+        EXPECT_EQ(os::GetPrivateProfileIntA("numbers", key, -3, WinPath("u.ini").c_str()), expected) << "UTF-16 " << key;
     }
     EXPECT_EQ(os::GetPrivateProfileIntA("Numbers", "Plain", 9, WinPath("absent.ini").c_str()), 9u);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/win32.h"
@@ -12,6 +13,16 @@
 namespace {
 
 using ProfileWriteTest = TempFolderTest;
+
+// UTF-16LE with its byte order mark, as a text editor saves "Unicode".
+std::string Utf16Le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
 
 struct EditCase {
     const char* what;
@@ -60,6 +71,24 @@ TEST_F(ProfileWriteTest, EditsChangeOnlyTheirOwnLine) {
         {"empty file gets CRLF",
          "", "A", "x", "1",
          "[A]\r\nx=1\r\n"},
+        {"replace in a file of CR-only line ends",
+         "[A]\rx=1\ry=2\r", "A", "y", "5",
+         "[A]\rx=1\ry=5\r"},
+        {"append in a file of CR-only line ends",
+         "[A]\rx=1\r[B]\ry=2", "A", "z", "3",
+         "[A]\rx=1\rz=3\r[B]\ry=2"},
+        {"new section in a file of CR-only line ends",
+         "[A]\rx=1", "B", "y", "2",
+         "[A]\rx=1\r\r[B]\ry=2\r"},
+        {"replace in a UTF-16 file, keeping what the code page cannot show",
+         Utf16Le(u"; \u4E2D\u6587\r\n[A]\r\nx=1\r\nname=\u00E9t\u00E9 \u20AC \u4E2D\r\n"), "A", "x", "2",
+         Utf16Le(u"; \u4E2D\u6587\r\n[A]\r\nx=2\r\nname=\u00E9t\u00E9 \u20AC \u4E2D\r\n")},
+        {"append and add a section in a UTF-16 file after an unterminated line",
+         Utf16Le(u"[A]\r\nx=\u4E2D"), "A", "y", "\xE9\x80",
+         Utf16Le(u"[A]\r\nx=\u4E2D\r\ny=\u00E9\u20AC\r\n")},
+        {"new section in a UTF-16 file of CR-only line ends",
+         Utf16Le(u"[A]\rx=1\r"), "B", "y", "2",
+         Utf16Le(u"[A]\rx=1\r\r[B]\ry=2\r")},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -225,6 +225,20 @@ TEST_F(AnimationWindowsTest, WindowsStartWhereTheScreenHasRoom) {
     EXPECT_EQ(gPanels.controlWindow->x, 280);
 }
 
+// Windows may hand over names through their 8.3 alias ("take.pxrold" is
+// TAKE~1.PXR); only names that end in ".pxr", in any case, are listed, in the
+// order the search gives them.
+TEST_F(AnimationWindowsTest, FileListHoldsOnlyNamesEndingInPxr) {
+    std::filesystem::remove(game_.Path() / "CLEO" / "Pelorix" / "demo.pxr");
+    for (const char* name : {"take.pxrold", "x.pxr1", "b.PXR", "a.pxr.bak", "_c.Pxr", "d.pxr"})
+        AddAnimationFile(name, "x");
+    Start();
+    ASSERT_EQ(gPanels.fileList->rowCount, 3);
+    EXPECT_STREQ(gPanels.fileList->rows[0], "b.PXR");
+    EXPECT_STREQ(gPanels.fileList->rows[1], "d.pxr");
+    EXPECT_STREQ(gPanels.fileList->rows[2], "_c.Pxr");
+}
+
 // A full list keeps its hundred rows; the rest of the folder is not written past it.
 TEST_F(AnimationWindowsTest, HundredAndOneFilesFillTheListToItsEnd) {
     for (int i = 0; i < 100; ++i) AddAnimationFile("take" + std::to_string(i) + ".pxr", "x");

@@ -84,6 +84,45 @@ TEST_F(SettingsTest, ValuesAreReadAsTheyStand) {
     EXPECT_FALSE(gSettings.toggleLatch);
 }
 
+// What is not a decimal number, or not finite as a float, reads as 0 in every
+// build, as the game's runtime reads what it cannot read: an infinity or a
+// NaN in the record would poison the camera's matrix.
+TEST_F(SettingsTest, FloatsThatAreNotFiniteDecimalsReadZero) {
+    game_.WriteSettingsFile(
+        "[Speed]\nMove=inf\nAcceleration=nan\nRotation=1e999\nUpDown=0x10\nUpDown_Acceleration=-INF\n"
+        "Mouse_Sens=1e39\nMouse_Acceleration= 12\nMouse_Speed=-1e-400\nZoom=0.5\n"
+        "[Options]\nJiggleIntensity=infinity\nShake=NaN\n");
+    LoadSettings();
+    for (const float value : {gSettings.Move, gSettings.Acceleration, gSettings.Rotation, gSettings.UpDown,
+                              gSettings.UpDown_Acceleration, gSettings.Mouse_Sens, gSettings.JiggleIntensity,
+                              gSettings.Shake})
+        EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(gSettings.Mouse_Acceleration, 12.0f);
+    EXPECT_EQ(gSettings.Mouse_Speed, 0.0f);
+    EXPECT_EQ(gSettings.Zoom, 0.5f);
+}
+
+// A settings file saved by a text editor as "Unicode" with CR-only line ends
+// is read as the game reads it, and written back the same way.
+TEST_F(SettingsTest, Utf16FileWithCrLineEndsIsReadAndKeptInItsForm) {
+    const auto utf16 = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : text) bytes += {c, '\0'};
+        return bytes;
+    };
+    game_.WriteSettingsFile(utf16("[Speed]\rMove=3.5\r[Options]\rUseMouse=1\r[Keys]\rForward=87\r"));
+    LoadSettings();
+    EXPECT_EQ(gSettings.Move, 3.5f);
+    EXPECT_TRUE(gSettings.UseMouse);
+    EXPECT_EQ(gSettings.Forward, 87);
+    gSettings.Move = 4;
+    SaveSettings();
+    const std::string text = game_.ReadSettingsFile();
+    EXPECT_EQ(text.rfind(utf16("[Speed]\rMove=4\rAcceleration=0\r"), 0), 0u);
+    EXPECT_NE(text.find(utf16("Forward=87\r").substr(2)), std::string::npos);  // without the mark
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+}
+
 TEST_F(SettingsTest, SaveKeepsHandEditsAndFormatsWithPercentG) {
     game_.WriteSettingsFile("; my camera\r\n[Speed]\r\nMove = 12\r\n[Mine]\r\nx=1\r\n");
     ResetSettings();

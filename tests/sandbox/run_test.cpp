@@ -65,13 +65,14 @@ struct TraceRow {
     int freeCamera = 0;
     double x = 0, y = 0, z = 0, dx = 0, dy = 0, dz = 0, fov = 0;
     int patch0 = 0, patch1 = 0, commands = 0;
+    std::string drawHash;
 };
 
 std::vector<TraceRow> ReadTrace(const fs::path& path) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "frame,time_ms,free_camera,x,y,z,dir_x,dir_y,dir_z,fov,patch0,patch1,commands");
+    EXPECT_EQ(line, "frame,time_ms,free_camera,x,y,z,dir_x,dir_y,dir_z,fov,patch0,patch1,commands,draw_hash");
     std::vector<TraceRow> rows;
     while (std::getline(in, line)) {
         for (char& c : line)
@@ -80,8 +81,9 @@ std::vector<TraceRow> ReadTrace(const fs::path& path) {
         TraceRow r;
         std::string p0, p1;
         fields >> r.frame >> r.time >> r.freeCamera >> r.x >> r.y >> r.z >> r.dx >> r.dy >> r.dz >> r.fov >> p0 >> p1 >>
-            r.commands;
+            r.commands >> r.drawHash;
         EXPECT_TRUE(fields) << line;
+        EXPECT_EQ(r.drawHash.size(), 8u) << line;
         r.patch0 = std::stoi(p0, nullptr, 16);
         r.patch1 = std::stoi(p1, nullptr, 16);
         rows.push_back(r);
@@ -259,6 +261,11 @@ TEST_F(SandboxRun, MistakesAreOneLineAndNotZero) {
           out().string()},
          1, "cannot run the game build: " + (dir_ / "nowhere").string() + " does not exist"},
         {{"--demo", "--game-build", dir_.string(), "--plugin", "x"}, 2, "--plugin excludes --game-build"},
+        {{"--demo", "--game-fpu-mode", "0x27F"}, 2, "--game-fpu-mode needs --game-build"},
+        {{"--demo", "--game-build", dir_.string(), "--game-fpu-mode", "27F"}, 2,
+         "--game-fpu-mode must be 0x followed by one to four hexadecimal digits"},
+        {{"--demo", "--game-build", dir_.string(), "--game-fpu-mode", "0x10000"}, 2, "--game-fpu-mode must be"},
+        {{"--demo", "--game-build", dir_.string(), "--game-fpu-mode", "0xG7F"}, 2, "--game-fpu-mode must be"},
     };
     for (const auto& c : cases) {
         const Outcome run = Sandbox(c.args);
@@ -273,7 +280,7 @@ TEST_F(SandboxRun, HelpListsEveryOptionAndTheScriptLanguage) {
     const Outcome run = Sandbox({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--game-dir", "--plugin", "--script", "--demo", "--print-demo", "--headless", "--window",
-                               "--out", "--trace", "--size", "--fps", "--frames", "--grab-mouse", "--game-build", "screenshot",
+                               "--out", "--trace", "--size", "--fps", "--frames", "--grab-mouse", "--game-build", "--game-fpu-mode", "screenshot",
                                "key down|up|hold", "Num0-Num9"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     const Outcome demo = Sandbox({"--print-demo"});

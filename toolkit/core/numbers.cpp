@@ -1,8 +1,8 @@
 // Rounding and printing numbers.
 #include <cmath>
-#include <cstdio>
 
 #include "brisel/brisel.h"
+#include "common/number_text.h"
 #include "toolkit/core/shared_text.h"
 
 namespace {
@@ -16,6 +16,5 @@ char* SharedText() { return gSharedText; }
 double RoundFloat(double x) { return std::floor(x + 0.5); }
 
 char* FloatToString(float f) {
-    std::snprintf(gSharedText, kSharedTextSize, "%g", static_cast<double>(f));
-    return gSharedText;
+    return WriteFloatG(f, gSharedText, kSharedTextSize);
 }

@@ -2,12 +2,13 @@
 // slider's frame, and a value seldom changes from one frame to the next, so
 // the texts of recent values are kept and a value is formatted again only
 // when its text has been pushed out. The text depends on nothing but the
-// value's bits, so a kept text is always the one snprintf would write.
+// value's bits, so a kept text is always the one that would be written again.
 #include "toolkit/core/value_text.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+#include "common/number_text.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ const char* ValueText(float value) {
     const uint32_t bits = BitsOf(value);
     KeptText& kept = gKept[SlotOf(bits)];
     if (!kept.filled || kept.bits != bits) {
-        std::snprintf(kept.text, sizeof kept.text, "%.2f", static_cast<double>(value));
+        WriteFloatFixed2(value, kept.text, sizeof kept.text);
         kept.bits = bits;
         kept.filled = true;
     }

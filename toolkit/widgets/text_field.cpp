@@ -1,10 +1,10 @@
 // Text field: a white one-line box that types while focused, one character
 // per key press, as free text, a decimal number or a signed number.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/number_text.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/widgets/text_keys.h"
 
@@ -101,9 +101,8 @@ char* GUITextField::SetText(const char* text) {
 }
 
 float GUITextField::GetFloat() {
-    float value = 0;
-    if (std::sscanf(buffer, "%f", &value) != 1) return 0;
-    return value;
+    // Read as the settings file's numbers are, whatever locale the game process has.
+    return ReadDecimalFloat(buffer);
 }
 
 bool GUITextField::IsEmpty() { return buffer[0] == '\0'; }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,23 @@
 #define GUEST_API extern "C" __declspec(dllexport)
 
 namespace {
+
+// The floating-point modes the guest finds: at load, and when the game calls its hook.
+unsigned gAttachControlWord = 0;
+unsigned gAttachMxcsr = 0;
+unsigned gFrameControlWord = 0;
+
+unsigned ControlWord() {
+    unsigned short word;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+unsigned Mxcsr() {
+    unsigned value;
+    __asm__ volatile("stmxcsr %0" : "=m"(value));
+    return value;
+}
 
 int gAttachReason = 0;
 int gConstructed = 0;
@@ -27,13 +45,18 @@ struct Constructed {
 };
 Constructed gConstructedObject;
 
-void OnFrame() { ++gFrames; }
+void OnFrame() {
+    ++gFrames;
+    gFrameControlWord = ControlWord();
+}
 
 }  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         gAttachReason = static_cast<int>(reason);
+        gAttachControlWord = ControlWord();
+        gAttachMxcsr = Mxcsr();
         AddHook(1, OnFrame);
     }
     return TRUE;
@@ -43,6 +66,9 @@ GUEST_API int GuestAttachReason() { return gAttachReason; }
 GUEST_API int GuestConstructed() { return gConstructed; }
 GUEST_API int GuestFrames() { return gFrames; }
 GUEST_API int GuestReadThroughPointer() { return *gValuePointer; }
+GUEST_API unsigned GuestAttachControlWord() { return gAttachControlWord; }
+GUEST_API unsigned GuestAttachMxcsr() { return gAttachMxcsr; }
+GUEST_API unsigned GuestFrameControlWord() { return gFrameControlWord; }
 
 // Argument order shows in a difference.
 GUEST_API int GuestSubtractCdecl(int a, int b) { return a - b; }
@@ -86,6 +112,25 @@ GUEST_API int GuestHeapText() {
     return n;
 }
 GUEST_API int GuestRand() { return std::rand(); }
+// Where malloc puts a block of `bytes`; freed by GuestFree.
+GUEST_API void* GuestHeapPointer(unsigned bytes) { return std::malloc(bytes); }
+GUEST_API void GuestFree(void* p) { std::free(p); }
+// The whole file through fopen in `mode`: the bytes read, or minus errno
+// when it cannot be opened.
+GUEST_API int GuestReadFile(const char* path, const char* mode, char* buffer, int size) {
+    errno = 0;
+    std::FILE* f = std::fopen(path, mode);
+    if (f == nullptr) return -errno;
+    const int n = static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(size), f));
+    std::fclose(f);
+    return n;
+}
+GUEST_API int GuestWriteFile(const char* path, const char* mode, const char* text) {
+    std::FILE* f = std::fopen(path, mode);
+    if (f == nullptr) return -1;
+    const int result = std::fputs(text, f);
+    return std::fclose(f) == 0 && result >= 0 ? 1 : 0;
+}
 // strtol's value; the characters it read and errno through the pointers.
 GUEST_API long GuestParseLong(const char* text, int* used, int* error) {
     char* end = nullptr;
