@@ -36,6 +36,15 @@ uint32_t GetPrivateProfileIntA(const char* section, const char* key, int default
 // replaced atomically. Returns false when nothing could be written.
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value, const char* path);
 
+// A run of writes to one file, replaced once: between BeginProfileWrites(path)
+// and EndProfileWrites() the writes to that file edit a copy in memory (reads
+// see it), and the end replaces the file with it atomically, so that the old
+// file or the whole new one is on disk, never a part of the run. On Windows
+// both do nothing: its writes are cheap, and each stands alone as before.
+// EndProfileWrites returns false when the file could not be written.
+void BeginProfileWrites(const char* path);
+bool EndProfileWrites();
+
 // --- files ------------------------------------------------------------------
 
 inline constexpr size_t kMaxPath = 260;

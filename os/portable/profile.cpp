@@ -47,10 +47,25 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& content) {
     return ok ? ReadOutcome::kRead : ReadOutcome::kFailed;
 }
 
+// A run of writes to one file, gathered in memory (BeginProfileWrites).
+struct WriteRun {
+    std::string target;            // the local file, symlinks resolved
+    std::optional<mode_t> mode;    // the file's, kept by the replacement
+    ProfileText profile;           // the text with the run's edits
+    bool readable = true;          // false: the file could not be read, so nothing may be written
+    bool edited = false;
+};
+std::optional<WriteRun> gRun;
+
+std::string ResolveSymlink(const std::string& path);
+
 std::optional<std::string> ReadValue(const char* section, const char* key, const char* path) {
     if (section == nullptr || key == nullptr) return std::nullopt;  // section/key listings are not supported
+    const std::string local = MapToLocal(path);
+    if (gRun && gRun->readable && gRun->target == ResolveSymlink(local))
+        return FindProfileValue(gRun->profile, section, key);
     std::string content;
-    if (ReadWholeFile(MapToLocal(path), content) != ReadOutcome::kRead) return std::nullopt;
+    if (ReadWholeFile(local, content) != ReadOutcome::kRead) return std::nullopt;
     return FindProfileValue(SplitProfile(content), section, key);
 }
 
@@ -199,6 +214,13 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
     const std::lock_guard<std::mutex> lock(portable::gWriteMutex);
     const std::string target = portable::ResolveSymlink(portable::MapToLocal(path));
+    if (portable::gRun && portable::gRun->target == target) {
+        portable::WriteRun& run = *portable::gRun;
+        if (!run.readable || (run.mode && (*run.mode & 0222) == 0)) return false;
+        portable::SetProfileValue(run.profile, section, key, value);
+        run.edited = true;
+        return true;
+    }
     const std::optional<mode_t> mode = portable::ExistingMode(target);
     // A read-only file stays as it is, as on Windows (also for root, whom the
     // file system would let through).
@@ -209,6 +231,27 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     portable::ProfileText profile = portable::SplitProfile(content);
     portable::SetProfileValue(profile, section, key, value);
     return portable::ReplaceFileAtomically(target, portable::JoinProfile(profile), mode);
+}
+
+void BeginProfileWrites(const char* path) {
+    if (path == nullptr) return;
+    const std::lock_guard<std::mutex> lock(portable::gWriteMutex);
+    portable::WriteRun run;
+    run.target = portable::ResolveSymlink(portable::MapToLocal(path));
+    run.mode = portable::ExistingMode(run.target);
+    std::string content;
+    run.readable = portable::ReadWholeFile(run.target, content) != portable::ReadOutcome::kFailed;
+    run.profile = portable::SplitProfile(content);
+    portable::gRun = std::move(run);
+}
+
+bool EndProfileWrites() {
+    const std::lock_guard<std::mutex> lock(portable::gWriteMutex);
+    if (!portable::gRun) return true;
+    const portable::WriteRun run = std::move(*portable::gRun);
+    portable::gRun.reset();
+    if (!run.edited) return true;
+    return portable::ReplaceFileAtomically(run.target, portable::JoinProfile(run.profile), run.mode);
 }
 
 }  // namespace os

@@ -65,6 +65,10 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     return ::WritePrivateProfileStringA(section, key, value, ProfilePath(path).c_str()) != FALSE;
 }
 
+void BeginProfileWrites(const char*) {}
+
+bool EndProfileWrites() { return true; }
+
 // --- files ------------------------------------------------------------------
 
 namespace {

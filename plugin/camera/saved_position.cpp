@@ -37,6 +37,10 @@ void RestoreField(const SavedField& field) {
 
 void UpdateSavedPosition() {
     if (gSettingsPath[0] == '\0') return;  // no usable settings file
-    if (IsKeyPressed(kSavePositionKey)) ForEachField(SaveField);
+    if (IsKeyPressed(kSavePositionKey)) {
+        os::BeginProfileWrites(gSettingsPath);  // the five fields in one replacement of the file
+        ForEachField(SaveField);
+        os::EndProfileWrites();
+    }
     if (IsKeyPressed(kRestorePositionKey)) ForEachField(RestoreField);
 }

@@ -129,9 +129,13 @@ void ResetSettings() {
     ShowSettingsInWidgets();
 }
 
+// The keys go to the file as one replacement, not one each: a save happens
+// as the settings screen closes and must fit in the frame.
 void SaveSettings() {
     if (!BuildSettingsPath()) return;
+    os::BeginProfileWrites(gSettingsPath);
     for (const SettingKey& k : kSettingKeys) WriteKey(k);
+    os::EndProfileWrites();
 }
 
 void LoadSettings() {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "os/port.h"
 #include "os/win32.h"
 #include "temp_folder.h"
 
@@ -161,6 +163,51 @@ TEST_F(ProfileWriteTest, ReadOnlyFileIsNotChanged) {
     EXPECT_FALSE(os::WritePrivateProfileStringA("A", "x", "2", WinPath("s.ini").c_str()));
     EXPECT_EQ(ReadText("s.ini"), "[A]\nx=1\n");
     EXPECT_EQ(FolderEntries(), std::set<std::string>{"s.ini"});
+}
+
+// A run of writes leaves the old file until its end, lets reads see its edits,
+// and then gives the same text as the writes one by one, in one replacement;
+// writes to another file are not part of it.
+TEST_F(ProfileWriteTest, ARunOfWritesReplacesTheFileOnceAtItsEnd) {
+    const std::string before = "; mine\n[A]\nx=1\n";
+    WriteText("run.ini", before);
+    WriteText("alone.ini", before);
+    const std::string run = WinPath("run.ini"), alone = WinPath("alone.ini");
+    os::BeginProfileWrites(run.c_str());
+    for (const std::string& path : {run, alone}) {
+        ASSERT_TRUE(os::WritePrivateProfileStringA("A", "x", "2", path.c_str()));
+        ASSERT_TRUE(os::WritePrivateProfileStringA("B", "y", "3", path.c_str()));
+    }
+    EXPECT_EQ(ReadText("run.ini"), before);
+    EXPECT_NE(ReadText("alone.ini"), before) << "not part of the run";
+    char value[8];
+    os::GetPrivateProfileStringA("B", "y", "", value, sizeof value, run.c_str());
+    EXPECT_STREQ(value, "3");
+    EXPECT_TRUE(os::EndProfileWrites());
+    EXPECT_EQ(ReadText("run.ini"), ReadText("alone.ini"));
+    EXPECT_EQ(FolderEntries(), (std::set<std::string>{"run.ini", "alone.ini"}));
+    EXPECT_TRUE(os::EndProfileWrites()) << "no run open: nothing to do";
+}
+
+// A run that cannot write its file at the end leaves the old file whole; a
+// read-only file refuses the run's writes as it refuses single ones.
+TEST_F(ProfileWriteTest, ARunThatFailsLeavesTheOldFile) {
+    const std::string before = "[A]\nx=1\n";
+    WriteText("s.ini", before);
+    const std::string path = WinPath("s.ini");
+    os::BeginProfileWrites(path.c_str());
+    ASSERT_TRUE(os::WritePrivateProfileStringA("A", "x", "2", path.c_str()));
+    os::port::FailProfileWriteCalls(0, EIO);
+    EXPECT_FALSE(os::EndProfileWrites());
+    os::port::FailProfileWriteCalls(-1, 0);
+    EXPECT_EQ(ReadText("s.ini"), before);
+    EXPECT_EQ(FolderEntries(), std::set<std::string>{"s.ini"});
+
+    ASSERT_EQ(chmod(LocalPath("s.ini").c_str(), 0444), 0);
+    os::BeginProfileWrites(path.c_str());
+    EXPECT_FALSE(os::WritePrivateProfileStringA("A", "x", "2", path.c_str()));
+    EXPECT_TRUE(os::EndProfileWrites());
+    EXPECT_EQ(ReadText("s.ini"), before);
 }
 
 }  // namespace
