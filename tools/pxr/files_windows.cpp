@@ -190,7 +190,8 @@ std::wstring FinalPath(const std::string& path, HANDLE handle) {
     }
 }
 
-void RestoreConsoleCodePage();
+// The console's code page before pxr set UTF-8, given back at exit: the
+// console outlives pxr.
 UINT gConsoleCodePage = 0;
 void RestoreConsoleCodePage() { ::SetConsoleOutputCP(gConsoleCodePage); }
 
