@@ -34,13 +34,14 @@ inline Quaternion AboutAxis(double ax, double ay, double az, double radians) {
 }
 
 // The quaternion for angles in degrees: qz(yaw) * qx(pitch) * qy(roll). Each
-// angle is first taken modulo a turn (exactly), so that any angle a float can
-// hold turns as far as its remainder.
+// angle is first taken modulo two turns (exactly), after which a quaternion
+// repeats itself: any angle a float can hold then gives the quaternion its
+// remainder gives, sign included.
 inline HostQuat QuaternionFromAngles(double pitchDegrees, double rollDegrees, double yawDegrees) {
     constexpr double kRadiansPerDegree = portable::kPi / 180.0;
-    pitchDegrees = std::fmod(pitchDegrees, 360.0);
-    rollDegrees = std::fmod(rollDegrees, 360.0);
-    yawDegrees = std::fmod(yawDegrees, 360.0);
+    pitchDegrees = std::fmod(pitchDegrees, 720.0);
+    rollDegrees = std::fmod(rollDegrees, 720.0);
+    yawDegrees = std::fmod(yawDegrees, 720.0);
     const Quaternion q = Multiply(AboutAxis(0, 0, 1, yawDegrees * kRadiansPerDegree),
                                   Multiply(AboutAxis(1, 0, 0, pitchDegrees * kRadiansPerDegree),
                                            AboutAxis(0, 1, 0, rollDegrees * kRadiansPerDegree)));
