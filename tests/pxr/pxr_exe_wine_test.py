@@ -205,10 +205,17 @@ def compare_runs(commands, linux, windows):
 def compare_trees(linux_folder, windows_folder):
     linux, windows = tree(linux_folder), tree(windows_folder)
     for name in sorted(set(linux) | set(windows)):
-        if linux.get(name) != windows.get(name):
-            describe = lambda entry: "missing" if entry is None else entry[0] + (
-                f" of {len(entry[1])} bytes" if entry[0] == "file" else "")
-            fail(f"{name}: {describe(windows.get(name))} under Wine, {describe(linux.get(name))} on Linux")
+        ours, theirs = windows.get(name), linux.get(name)
+        if ours == theirs:
+            continue
+        if ours and theirs and ours[0] == theirs[0] == "file" and ours[2] == theirs[2]:
+            at = next((i for i, (a, b) in enumerate(zip(ours[1], theirs[1])) if a != b), None)
+            fail(f"{name}: the files differ ({len(ours[1])} bytes under Wine, {len(theirs[1])} on Linux; "
+                 f"first difference at byte {at})")
+            continue
+        describe = lambda entry: "missing" if entry is None else entry[0] + (
+            f" of {len(entry[1])} bytes{', read-only' if entry[2] else ''}" if entry[0] == "file" else "")
+        fail(f"{name}: {describe(ours)} under Wine, {describe(theirs)} on Linux")
 
 
 def check_non_ascii_path(pxr, exe, work, environment):
