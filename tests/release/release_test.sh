@@ -4,7 +4,9 @@
 # `two_builds` is a shell command), so that neither build nor emulator runs.
 #
 #   release_test.sh refusals          every way the script must refuse to package
-#   release_test.sh package GAME_DIR  the package of GAME_DIR's real DLLs (77: none built)
+#   release_test.sh package GAME_DIR [GAMEHOST]
+#                                     the package of GAME_DIR's real DLLs (77: none built);
+#                                     GAMEHOST (px-gamehost) then runs the stripped DLLs it holds
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -74,7 +76,7 @@ refusals() {
 }
 
 package() {
-  local game=$1
+  local game=$1 gamehost=${2:-}
   local plugin=$game/plugin/Pelorix.asi toolkit=$game/toolkit/Brisel.fp
   if [ ! -f "$plugin" ] || [ ! -f "$toolkit" ]; then
     echo "no game build in $game: the package is not checked"
@@ -127,6 +129,12 @@ $listing"
     done
   done
   [ "$(stat -c %s "$work/unpacked/Pelorix.asi")" -lt "$(stat -c %s "$plugin")" ] || fail "Pelorix.asi is no smaller"
+  if [ -n "$gamehost" ]; then
+    # The stripped DLLs load and run on the emulated CPU, from the package.
+    "$gamehost" "$work/unpacked" >"$work/gamehost.log" 2>&1 &&
+      grep -q "attached Brisel.fp and Pelorix.asi" "$work/gamehost.log" ||
+      fail "the packaged DLLs do not run: $(cat "$work/gamehost.log")"
+  fi
   cmp -s "$work/ok/dev/tools/pxr/windows/pxr.exe" "$work/unpacked/tools/pxr.exe" || fail "tools/pxr.exe is not the Linux build's"
   cmp -s "$root/tools/blender/pelorix_pxr.py" "$work/unpacked/tools/blender/pelorix_pxr.py" ||
     fail "tools/blender/pelorix_pxr.py is not the add-on's source"
@@ -139,7 +147,7 @@ $listing"
 
 case ${1:-} in
   refusals) refusals ;;
-  package) package "${2:?game build directory}" ;;
+  package) package "${2:?game build directory}" "${3:-}" ;;
   *) echo "usage: $0 refusals | package GAME_DIR" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] || exit 1
