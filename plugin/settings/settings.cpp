@@ -152,3 +152,13 @@ void LoadSettings() {
     gSettings.toggleKey = kToggleKey;
     gSettings.toggleLatch = false;
 }
+
+int GetDefaultKeyBindings(DefaultKeyBinding* out, int capacity) {
+    int count = 0;
+    for (const SettingKey& setting : kSettingKeys) {
+        if (setting.kind != Kind::Key) continue;
+        if (count < capacity) out[count] = {setting.key, static_cast<KeyCode>(setting.defaultValue)};
+        ++count;
+    }
+    return count;
+}

@@ -63,3 +63,12 @@ void ResetSettings();
 void LoadSettings();
 // Record to file, every key in table order.
 void SaveSettings();
+
+// A key binding of the settings file with its default, in file order.
+struct DefaultKeyBinding {
+    const char* key;  // "Forward", "MouseX+" ...
+    KeyCode code;
+};
+// Writes up to `capacity` bindings into `out`; returns how many there are.
+// For what documents the defaults (the player's readme is checked with it).
+int GetDefaultKeyBindings(DefaultKeyBinding* out, int capacity);

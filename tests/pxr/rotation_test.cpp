@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "rotation.h"
 
@@ -70,6 +71,19 @@ TEST(QuaternionFromAngles, CameraLooksAlongTheDirectionOfItsPitchAndYaw) {
         const Mat rows = HostRows(pxr::QuaternionFromAngles(pitch, 0, yaw));
         ExpectNear(rows[1], {-std::cos(p) * std::sin(y), std::cos(p) * std::cos(y), std::sin(p)});
     }
+}
+
+// Two turns bring a quaternion back to itself; one turn to its negative (the
+// same rotation), as the angles say.
+TEST(QuaternionFromAngles, RepeatsEveryTwoTurns) {
+    const HostQuat q = pxr::QuaternionFromAngles(30, -20, 45);
+    const HostQuat twoTurns = pxr::QuaternionFromAngles(30 + 720, -20 - 1440, 45 + 7200);
+    EXPECT_EQ(std::memcmp(&q, &twoTurns, sizeof q), 0);
+    const HostQuat oneTurn = pxr::QuaternionFromAngles(30, -20, 45 + 360);
+    EXPECT_NEAR(oneTurn.x, -q.x, 1e-7);
+    EXPECT_NEAR(oneTurn.y, -q.y, 1e-7);
+    EXPECT_NEAR(oneTurn.z, -q.z, 1e-7);
+    EXPECT_NEAR(oneTurn.w, -q.w, 1e-7);
 }
 
 }  // namespace

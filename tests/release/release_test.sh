@@ -4,7 +4,9 @@
 # `two_builds` is a shell command), so that neither build nor emulator runs.
 #
 #   release_test.sh refusals          every way the script must refuse to package
-#   release_test.sh package GAME_DIR  the package of GAME_DIR's real DLLs (77: none built)
+#   release_test.sh package GAME_DIR [GAMEHOST]
+#                                     the package of GAME_DIR's real DLLs (77: none built);
+#                                     GAMEHOST (px-gamehost) then runs the stripped DLLs it holds
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -34,6 +36,8 @@ make_builds() {
     mkdir -p "$dir/dev/assets/$(dirname "$f")"
     echo "$f" >"$dir/dev/assets/$f"
   done
+  mkdir -p "$dir/dev/tools/pxr/windows"
+  echo "MZ not a real pxr.exe" >"$dir/dev/tools/pxr/windows/pxr.exe"
 }
 
 # Runs the release on the stand-ins of $1; its output goes to $work/$1/log.
@@ -53,6 +57,7 @@ refusals() {
     "other-dlls-tested|exit 0|echo PX_GAME_BUILD_DIR:PATH=/elsewhere > dev/CMakeCache.txt|not those in"
     "fake-dlls|exit 0|:|failed the game-build checks"
     "game-file-missing|exit 0|rm dev/assets/DATA/FONTS/px_font.TXD|no DATA/FONTS/px_font.TXD"
+    "pxr-exe-missing|exit 0|rm dev/tools/pxr/windows/pxr.exe|no tools/pxr/windows/pxr.exe"
     "no-version|exit 0|rm game/version.txt|no version in"
     "odd-version|exit 0|echo '1.0; rm -rf /' > game/version.txt|no version in"
   )
@@ -71,7 +76,7 @@ refusals() {
 }
 
 package() {
-  local game=$1
+  local game=$1 gamehost=${2:-}
   local plugin=$game/plugin/Pelorix.asi toolkit=$game/toolkit/Brisel.fp
   if [ ! -f "$plugin" ] || [ ! -f "$toolkit" ]; then
     echo "no game build in $game: the package is not checked"
@@ -84,7 +89,8 @@ package() {
 
   local zip=$work/ok/dist/Pelorix-1.2.3.zip
   [ -f "$zip" ] || { fail "no $zip: $(ls "$work/ok/dist")"; return; }
-  [ "$(ls -A "$work/ok/dist")" = "Pelorix-1.2.3.zip" ] || fail "more than the package in dist: $(ls -A "$work/ok/dist")"
+  [ "$(ls -A "$work/ok/dist" | tr '\n' ' ')" = "Pelorix-1.2.3-debug.zip Pelorix-1.2.3.zip " ] ||
+    fail "not the package and its debug information in dist: $(ls -A "$work/ok/dist")"
   local listing
   listing=$(python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
   local expected="Brisel.fp
@@ -93,14 +99,45 @@ DATA/FONTS/px_font.DAT
 DATA/FONTS/px_font.TXD
 MODELS/pelorix.txd
 Pelorix-readme.txt
-Pelorix.asi"
+Pelorix.asi
+tools/blender/pelorix_pxr.py
+tools/pxr.exe"
   [ "$listing" = "$expected" ] || fail "the package holds:
 $listing"
 
   mkdir "$work/unpacked"
   python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work/unpacked"
-  cmp -s "$plugin" "$work/unpacked/Pelorix.asi" || fail "Pelorix.asi is not the game build's"
-  cmp -s "$toolkit" "$work/unpacked/Brisel.fp" || fail "Brisel.fp is not the game build's"
+  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+    "$work/ok/dist/Pelorix-1.2.3-debug.zip" "$work/debug"
+  [ "$(ls "$work/debug" | tr '\n' ' ')" = "Brisel.fp.debug Pelorix.asi.debug " ] ||
+    fail "the debug package holds: $(ls "$work/debug")"
+  # Stripped of debug information and symbols, with the code as built; the
+  # debug information in its own file, which the DLL links to.
+  local dll built objdump=i686-w64-mingw32-objdump objcopy=i686-w64-mingw32-objcopy
+  for dll in Pelorix.asi Brisel.fp; do
+    built=$plugin
+    [ "$dll" = Brisel.fp ] && built=$toolkit
+    if $objdump -h "$work/unpacked/$dll" | grep -q '\.debug_info'; then fail "$dll keeps its debug information"; fi
+    if ! $objdump -t "$work/unpacked/$dll" | grep -q 'no symbols'; then fail "$dll keeps its symbols"; fi
+    $objdump -h "$work/debug/$dll.debug" | grep -q '\.debug_info' || fail "$dll.debug has no debug information"
+    $objdump -h "$work/unpacked/$dll" | grep -q '\.gnu_debuglink' && grep -qaF "$dll.debug" "$work/unpacked/$dll" ||
+      fail "$dll does not link to $dll.debug"
+    for section in .text .rdata .data; do
+      $objcopy -O binary --only-section=$section "$built" "$work/built$section"
+      $objcopy -O binary --only-section=$section "$work/unpacked/$dll" "$work/shipped$section"
+      cmp -s "$work/built$section" "$work/shipped$section" || fail "$dll: $section is not the game build's"
+    done
+  done
+  [ "$(stat -c %s "$work/unpacked/Pelorix.asi")" -lt "$(stat -c %s "$plugin")" ] || fail "Pelorix.asi is no smaller"
+  if [ -n "$gamehost" ]; then
+    # The stripped DLLs load and run on the emulated CPU, from the package.
+    "$gamehost" "$work/unpacked" >"$work/gamehost.log" 2>&1 &&
+      grep -q "attached Brisel.fp and Pelorix.asi" "$work/gamehost.log" ||
+      fail "the packaged DLLs do not run: $(cat "$work/gamehost.log")"
+  fi
+  cmp -s "$work/ok/dev/tools/pxr/windows/pxr.exe" "$work/unpacked/tools/pxr.exe" || fail "tools/pxr.exe is not the Linux build's"
+  cmp -s "$root/tools/blender/pelorix_pxr.py" "$work/unpacked/tools/blender/pelorix_pxr.py" ||
+    fail "tools/blender/pelorix_pxr.py is not the add-on's source"
   cmp -s "$work/ok/dev/assets/DATA/FONTS/px_font.TXD" "$work/unpacked/DATA/FONTS/px_font.TXD" ||
     fail "px_font.TXD is not the Linux build's"
   head -n 1 "$work/unpacked/Pelorix-readme.txt" | grep -q $'^Pelorix 1.2.3\r$' ||
@@ -110,7 +147,7 @@ $listing"
 
 case ${1:-} in
   refusals) refusals ;;
-  package) package "${2:?game build directory}" ;;
+  package) package "${2:?game build directory}" "${3:-}" ;;
   *) echo "usage: $0 refusals | package GAME_DIR" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] || exit 1

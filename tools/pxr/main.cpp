@@ -2,137 +2,27 @@
 // for animation authors.
 
 #include <CLI/CLI.hpp>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "files.h"
 #include "pxr_format.h"
 #include "pxr_json.h"
+#ifdef PXR_WITH_PLOT
 #include "pxr_plot.h"
+#endif
 
 namespace {
 
-// A command that cannot go on; the message becomes one line on stderr.
-struct Failure {
-    std::string message;
-};
-
-// ---------------------------------------------------------------------------
-// Files
-// ---------------------------------------------------------------------------
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Failure{path + ": cannot open: " + std::strerror(errno)};
-    try {
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        throw Failure{path + ": cannot read: " + std::strerror(errno)};
-    }
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Where `path` leads once its symbolic links are followed; the path itself
-// when it names nothing yet (the file is then created there).
-std::string FollowLinks(const std::string& path) {
-    constexpr int kMostLinks = 40;  // as the kernel allows
-    std::string current = path;
-    for (int hops = 0; hops <= kMostLinks; ++hops) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        std::error_code error;
-        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-        if (error) throw Failure{path + ": cannot follow the link: " + error.message()};
-        current = target.is_absolute() ? target.string() : (std::filesystem::path(current).parent_path() / target).string();
-    }
-    throw Failure{path + ": cannot write: too many levels of symbolic links"};
-}
-
-// A device or a pipe is written as it is; it cannot be replaced by a file.
-void WriteInPlace(const std::string& path, const std::string& target, const std::string& bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw Failure{path + ": cannot write: " + std::strerror(errno)};
-    const bool written = WriteAll(fd, bytes);
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) throw Failure{path + ": cannot write: " + std::strerror(written ? errno : writeError)};
-}
-
-// Written to a new file of its own beside the target (never through a link a
-// stranger left there), flushed to disk and renamed over the target, so that a
-// failed build leaves neither half a file nor a stray temporary one. A file
-// that was there keeps its permissions; a new one gets those of any new file.
-void ReplaceFile(const std::string& path, const std::string& target, const std::string& bytes, mode_t mode) {
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw Failure{path + ": cannot write: " + std::strerror(errno)};
-    const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temporary.c_str());
-        throw Failure{path + ": cannot write: " + std::strerror(written ? errno : writeError)};
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        throw Failure{path + ": cannot write: " + std::strerror(renameError)};
-    }
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// The build's output: "-" is standard output; a link is followed; a device or
-// a pipe is written in place; a read-only file or anything else that is not a
-// regular file is refused.
-void WriteOutput(const std::string& path, const std::string& bytes) {
-    if (path == "-") {
-        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return;
-    }
-    const std::string target = FollowLinks(path);
-    struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) {
-        if (errno != ENOENT) throw Failure{path + ": cannot write: " + std::strerror(errno)};
-        ReplaceFile(path, target, bytes, NewFileMode());
-    } else if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-        WriteInPlace(path, target, bytes);
-    } else if (S_ISDIR(info.st_mode)) {
-        throw Failure{path + ": is a directory, not written"};
-    } else if (!S_ISREG(info.st_mode)) {
-        throw Failure{path + ": is neither a regular file, a character device nor a pipe, not written"};
-    } else if ((info.st_mode & 0222) == 0) {
-        // Refused also to root, whom the file system would let through.
-        throw Failure{path + ": is read-only, not replaced"};
-    } else if (::access(target.c_str(), W_OK) != 0) {
-        throw Failure{path + ": cannot write: " + std::strerror(errno)};
-    } else {
-        ReplaceFile(path, target, bytes, info.st_mode & 07777);
-    }
-}
+using pxr::Failure;
+using pxr::ReadWholeFile;
+using pxr::WriteOutput;
 
 std::string At(const std::string& path, const pxr::Finding& finding) {
     return path + ": offset " + std::to_string(finding.offset) + ": " + (finding.IsWarning() ? "warning: " : "") +
@@ -246,6 +136,8 @@ int Validate(const std::string& path) {
     return 0;
 }
 
+#ifdef PXR_WITH_PLOT
+
 // ---------------------------------------------------------------------------
 // plot
 // ---------------------------------------------------------------------------
@@ -274,9 +166,10 @@ size_t ChooseTrack(const std::string& path, const pxr::File& file, const std::st
 // Where track `index` goes when all tracks are plotted: plot.png becomes
 // plot-0.png, plot-1.png ...
 std::string NumberedPath(const std::string& output, size_t index) {
-    const std::filesystem::path path(output);
-    return (path.parent_path() / (path.stem().string() + "-" + std::to_string(index) + path.extension().string()))
-        .string();
+    const std::filesystem::path path = pxr::PathFromUtf8(output);
+    return pxr::Utf8FromPath(path.parent_path() /
+                             (path.stem().native() + pxr::PathFromUtf8("-" + std::to_string(index)).native() +
+                              path.extension().native()));
 }
 
 int Plot(const std::string& path, const std::string& wanted, const std::string& outputPath) {
@@ -296,7 +189,7 @@ int Plot(const std::string& path, const std::string& wanted, const std::string& 
         throw Failure{path + ": has " + std::to_string(chosen.size()) +
                       " tracks; choose one with -t to write to standard output"};
     }
-    const std::string fileName = std::filesystem::path(path).filename().string();
+    const std::string fileName = pxr::Utf8FromPath(pxr::PathFromUtf8(path).filename());
     for (const size_t index : chosen) {
         std::string png;
         try {
@@ -311,6 +204,8 @@ int Plot(const std::string& path, const std::string& wanted, const std::string& 
     return 0;
 }
 
+#endif  // PXR_WITH_PLOT
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -322,19 +217,28 @@ namespace {
 constexpr const char* kVersion = "pxr 1.1 (.pxr files with magic PXR1)";
 const char* const kCommands[] = {"info", "dump", "build", "validate", "plot"};
 
+// What `plot` says where it is not built (its drawing library is not there
+// for Windows): where a track's path can be seen instead.
+constexpr const char* kNoPlot =
+    "plot is not in this build of pxr: import the file into Blender with the add-on pelorix_pxr.py "
+    "(File > Import > Pelorix camera animation) to see and play its tracks";
+
 // The first word when it is meant as a command and is none of ours.
-std::optional<std::string> UnknownCommand(int argc, char** argv) {
-    if (argc < 2 || argv[1][0] == '-') return std::nullopt;
-    const std::string word = argv[1];
+std::optional<std::string> UnknownCommand(const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2 || arguments[1].starts_with('-')) return std::nullopt;
+    const std::string& word = arguments[1];
     for (const char* command : kCommands) {
         if (word == command) return std::nullopt;
     }
     return word;
 }
 
-}  // namespace
+int Run(const std::vector<std::string>& arguments) {
+    pxr::PrepareStandardStreams();
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    const int argc = static_cast<int>(argv.size());
 
-int main(int argc, char** argv) {
     // Named here, or the usage line would show the path it was started by.
     CLI::App app{"pxr: inspect, check, dump, build and plot .pxr camera-animation files.", "pxr"};
     app.require_subcommand(1);
@@ -349,10 +253,16 @@ int main(int argc, char** argv) {
         "A track with \"smooth\": {\"rate\": 30} is resampled at that many keys per second: positions on a\n"
         "centripetal Catmull-Rom spline, rotations by slerp along the shorter arc, the field of view on a\n"
         "monotone cubic; the given keys are kept exactly.");
-    if (const std::optional<std::string> unknown = UnknownCommand(argc, argv)) {
+    if (const std::optional<std::string> unknown = UnknownCommand(arguments)) {
         std::cerr << "pxr: unknown command " << pxr::Quoted(*unknown) << " (see pxr --help)\n";
         return 2;
     }
+#ifndef PXR_WITH_PLOT
+    if (arguments.size() >= 2 && arguments[1] == "plot") {
+        std::cerr << "pxr: " << kNoPlot << "\n";
+        return 1;
+    }
+#endif
 
     std::string input;
     std::string output;
@@ -367,10 +277,14 @@ int main(int argc, char** argv) {
                       "written in place, a read-only file refused")
         ->required();
     std::string track;
+#ifdef PXR_WITH_PLOT
     CLI::App* plot = app.add_subcommand(
         "plot",
         "Draws each track as playback moves the camera: the path from above and from the side with its keys\n"
         "and the view direction at regular times, and the field of view against time (PNG)");
+#else
+    CLI::App* plot = app.add_subcommand("plot", kNoPlot);
+#endif
     plot->add_option("FILE", input, "the .pxr file")->required();
     plot->add_option("-t,--track", track, "the track's name, or its number as pxr info shows it; all tracks when left out");
     plot->add_option("-o,--output", output,
@@ -384,7 +298,7 @@ int main(int argc, char** argv) {
     validate->add_option("FILE", input, "the .pxr file")->required();
 
     try {
-        app.parse(argc, argv);
+        app.parse(argc, argv.data());
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
         std::cerr << "pxr: " << e.what() << " (see pxr --help)\n";
@@ -399,8 +313,10 @@ int main(int argc, char** argv) {
             status = Dump(input);
         else if (build->parsed())
             status = Build(input, output);
+#ifdef PXR_WITH_PLOT
         else if (plot->parsed())
             status = Plot(input, track, output);
+#endif
         else
             status = Validate(input);
         // A full disk must not pass for a finished dump.
@@ -414,3 +330,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return Run(pxr::Utf8Arguments(argc, argv)); }
+#else
+int main(int argc, char** argv) { return Run(pxr::Utf8Arguments(argc, argv)); }
+#endif

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/host_records.h"
+#include "portable_math.h"
 
 namespace pxr {
 
@@ -28,13 +29,19 @@ inline Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
 }
 
 inline Quaternion AboutAxis(double ax, double ay, double az, double radians) {
-    const double s = std::sin(radians / 2);
-    return {ax * s, ay * s, az * s, std::cos(radians / 2)};
+    const double s = portable::Sin(radians / 2);
+    return {ax * s, ay * s, az * s, portable::Cos(radians / 2)};
 }
 
-// The quaternion for angles in degrees: qz(yaw) * qx(pitch) * qy(roll).
+// The quaternion for angles in degrees: qz(yaw) * qx(pitch) * qy(roll). Each
+// angle is first taken modulo two turns (exactly), after which a quaternion
+// repeats itself: any angle a float can hold then gives the quaternion its
+// remainder gives, sign included.
 inline HostQuat QuaternionFromAngles(double pitchDegrees, double rollDegrees, double yawDegrees) {
-    constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+    constexpr double kRadiansPerDegree = portable::kPi / 180.0;
+    pitchDegrees = std::fmod(pitchDegrees, 720.0);
+    rollDegrees = std::fmod(rollDegrees, 720.0);
+    yawDegrees = std::fmod(yawDegrees, 720.0);
     const Quaternion q = Multiply(AboutAxis(0, 0, 1, yawDegrees * kRadiansPerDegree),
                                   Multiply(AboutAxis(1, 0, 0, pitchDegrees * kRadiansPerDegree),
                                            AboutAxis(0, 1, 0, rollDegrees * kRadiansPerDegree)));

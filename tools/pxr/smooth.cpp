@@ -4,13 +4,13 @@
 #include <array>
 #include <cmath>
 
+#include "portable_math.h"
 #include "pxr_format.h"
 
 namespace pxr {
 
 namespace {
 
-constexpr double kCentripetal = 0.5;    // Catmull-Rom knot exponent: 0 uniform, 0.5 centripetal, 1 chordal
 constexpr double kShortestKnot = 1e-9;  // knot interval of keys at one place, so no division by zero
 constexpr double kNearlyParallel = 0.9995;  // quaternion dot above which slerp is a straight line
 
@@ -91,7 +91,9 @@ Vec Mix(const Vec& a, const Vec& b, double wa, double wb) {
 double KnotInterval(const Vec& a, const Vec& b) {
     const double distance = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
                                       (b[2] - a[2]) * (b[2] - a[2]));
-    return std::max(std::pow(distance, kCentripetal), kShortestKnot);
+    // Centripetal: the square root of the distance (knot exponent 0.5; 0 would
+    // be uniform, 1 chordal), taken with sqrt, which every platform rounds alike.
+    return std::max(std::sqrt(distance), kShortestKnot);
 }
 
 // The point u of the way from p1 to p2 on the spline through p0 .. p3, by
@@ -122,9 +124,9 @@ HostQuat Slerp(const HostQuat& a, const HostQuat& b, double u) {
     const double dot = Dot(a, b);  // not below 0: signs are matched first
     double wa = 1 - u, wb = u;
     if (dot < kNearlyParallel) {
-        const double theta = std::acos(dot);
-        wa = std::sin((1 - u) * theta) / std::sin(theta);
-        wb = std::sin(u * theta) / std::sin(theta);
+        const double theta = portable::Acos(dot);
+        wa = portable::Sin((1 - u) * theta) / portable::Sin(theta);
+        wb = portable::Sin(u * theta) / portable::Sin(theta);
     }
     const double q[4] = {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
     const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);

@@ -1,4 +1,9 @@
-"""Exports the scene camera's motion as a Pelorix camera animation (.pxr).
+"""The export as it was before tools/blender/pelorix_pxr.py: the camera's
+motion as JSON, turned into a .pxr file by `pxr build`. Kept as the reference
+whose bytes pelorix_pxr.py's export must give (tests/blender/addon_test.py);
+not shipped.
+
+Exports the scene camera's motion as a Pelorix camera animation (.pxr).
 
 File > Export > Pelorix camera animation (.pxr). The camera is sampled at every
 frame of the scene's range, or only at its keyed frames, and written as the

@@ -1,0 +1,355 @@
+"""The Blender add-on pelorix_pxr.py, installed and run in Blender without a window:
+
+    blender -b --factory-startup --python addon_test.py -- PXR ADDON REFERENCE DEMO FOLDER
+
+Installs the add-on from its file through Blender's own add-on installer and
+enables it. Builds a scene with a camera keyed at three frames and exports it
+(every frame, keyed frames): the poses read back are compared with poses
+worked out by hand, and the bytes with those of the export through `pxr
+build` (REFERENCE, the add-on as it was). Then the start pose, names, the
+refusals, and import: the demo's tracks as cameras, exported again with
+every key kept. Every file written is checked with `pxr validate`. Exits 1
+on the first failure, 0 when all pass.
+"""
+import importlib.util
+import math
+import os
+import struct
+import subprocess
+import sys
+import traceback
+
+import bpy
+
+PXR, ADDON, REFERENCE, DEMO, FOLDER = sys.argv[sys.argv.index("--") + 1:][:5]
+
+# ---------------------------------------------------------------------------
+# Reading a .pxr file, independently of the add-on
+# ---------------------------------------------------------------------------
+
+
+def read_pxr(path):
+    """[(name, rotation, position, fov)] with keys as tuples, time first."""
+    data = open(path, "rb").read()
+    assert data[:4] == b"PXR1", data[:4]
+    at = 4
+
+    def take(fmt):
+        nonlocal at
+        values = struct.unpack_from("<" + fmt, data, at)
+        at += struct.calcsize("<" + fmt)
+        return values
+
+    tracks = []
+    for _ in range(take("i")[0]):
+        take("I")
+        name = b""
+        while len(name) < 30:
+            byte = data[at:at + 1]
+            at += 1
+            if byte == b"\0":
+                break
+            name += byte
+        lists = [[take(fmt) for _ in range(take("i")[0])] for fmt in ("5f", "4f", "2f")]
+        tracks.append((name.decode("latin-1"), *lists))
+    assert at == len(data), f"{len(data) - at} bytes after the last track"
+    return tracks
+
+
+def validate(path):
+    done = subprocess.run([PXR, "validate", path], capture_output=True, text=True)
+    assert done.returncode == 0 and done.stderr == "", done.stderr
+
+
+# ---------------------------------------------------------------------------
+# The scene: a camera keyed at frames 1, 13 and 25 at 24 frames a second
+# ---------------------------------------------------------------------------
+
+HALF = math.sqrt(0.5)
+# Frame: (location, rotation_euler in degrees, lens in mm), and what the game
+# gets, worked out by hand: (seconds, quaternion x y z w, position, fov).
+KEYS = {
+    # Level, looking along +Y: the game's identity.
+    1: (((0, 0, 0), (90, 0, 0), 18.0),
+        (0.0, (0, 0, 0, 1), (0, 0, 0), 90.0)),                      # 2 atan(36 / 2 / 18)
+    # Turned 90 degrees to the left: looks along -X, a quarter turn about Z.
+    13: (((3, 4, 5), (90, 0, 90), 36.0),
+         (0.5, (0, 0, HALF, HALF), (3, 4, 5), 53.13010235415598)),  # 2 atan(0.5)
+    # Pitched 30 degrees down: -30 degrees about X.
+    25: (((-2, 10, 1), (60, 0, 0), 50.0),
+         (1.0, (-math.sin(math.radians(15)), 0, 0, math.cos(math.radians(15))), (-2, 10, 1),
+          39.59775270904643)),                                       # 2 atan(18 / 50)
+}
+
+
+def make_scene():
+    bpy.ops.wm.read_homefile(use_empty=True)
+    scene = bpy.context.scene
+    scene.render.fps, scene.render.fps_base = 24, 1.0
+    scene.render.resolution_x, scene.render.resolution_y = 1920, 1080
+    scene.frame_start, scene.frame_end = 1, 25
+    data = bpy.data.cameras.new("ShotCam")
+    data.sensor_fit, data.sensor_width = 'AUTO', 36.0
+    camera = bpy.data.objects.new("ShotCam", data)
+    scene.collection.objects.link(camera)
+    scene.camera = camera
+    camera.rotation_mode = 'XYZ'
+    for frame, ((location, degrees, lens), _) in KEYS.items():
+        camera.location = location
+        camera.rotation_euler = [math.radians(d) for d in degrees]
+        data.lens = lens
+        camera.keyframe_insert("location", frame=frame)
+        camera.keyframe_insert("rotation_euler", frame=frame)
+        data.keyframe_insert("lens", frame=frame)
+    return scene
+
+
+# ---------------------------------------------------------------------------
+# Checks
+# ---------------------------------------------------------------------------
+
+def near(actual, expected, tolerance, what):
+    for a, e in zip(actual, expected):
+        if abs(a - e) > tolerance:
+            raise AssertionError(f"{what}: {actual} is not {expected}")
+
+
+def same_rotation(q, expected, tolerance, what):
+    # q and -q are one rotation.
+    sign = 1 if sum(a * b for a, b in zip(q, expected)) >= 0 else -1
+    near([sign * c for c in q], expected, tolerance, what)
+
+
+def export(name, **options):
+    path = os.path.join(FOLDER, name)
+    result = bpy.ops.export_scene.pelorix_pxr(filepath=path, **options)
+    assert result == {'FINISHED'}, result
+    validate(path)
+    return path
+
+
+def exported_track(name, **options):
+    tracks = read_pxr(export(name, **options))
+    assert len(tracks) == 1 and tracks[0][0] == "ShotCam", [t[0] for t in tracks]
+    return tracks[0]
+
+
+def check_key(track, index, expected, what):
+    seconds, quat, position, fov = expected
+    rotation_key, position_key, fov_key = track[1][index], track[2][index], track[3][index]
+    for key in (rotation_key, position_key, fov_key):
+        near([key[0]], [seconds * 30], 1e-4, what + " time")
+    same_rotation(rotation_key[1:], quat, 2e-6, what + " rotation")
+    near(position_key[1:], position, 1e-5, what + " position")
+    near(fov_key[1:], [fov], 1e-4, what + " field of view")
+
+
+def test_keyed_frames(scene):
+    track = exported_track("keyed.pxr", frames='KEYED')
+    assert [len(track[i]) for i in (1, 2, 3)] == [3, 3, 3], track
+    for index, (frame, (_, expected)) in enumerate(sorted(KEYS.items())):
+        check_key(track, index, expected, f"keyed frame {frame}")
+
+
+def test_every_frame(scene):
+    track = exported_track("every.pxr", frames='ALL')
+    assert [len(track[i]) for i in (1, 2, 3)] == [25, 25, 25], [len(track[i]) for i in (1, 2, 3)]
+    for frame, (_, expected) in KEYS.items():
+        check_key(track, frame - 1, expected, f"frame {frame}")
+    # Frame 7 is a quarter second in: 7.5 in 1/30 s.
+    near([track[1][6][0]], [7.5], 1e-5, "frame 7 time")
+    # Consecutive quaternions on one side, so every slerp takes the short way.
+    for a, b in zip(track[1], track[1][1:]):
+        assert sum(x * y for x, y in zip(a[1:], b[1:])) > 0, (a, b)
+
+
+def test_same_bytes_as_through_pxr_build(scene):
+    module_spec = importlib.util.spec_from_file_location("pxr_build_export", REFERENCE)
+    reference = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(reference)
+    for frames in ('ALL', 'KEYED'):
+        ours = export(f"ours-{frames}.pxr", frames=frames, start='ORIGIN')
+        theirs = os.path.join(FOLDER, f"theirs-{frames}.pxr")
+        reference.export_pxr(scene, theirs, only_keyed=frames == 'KEYED', pxr_executable=PXR)
+        a, b = open(ours, "rb").read(), open(theirs, "rb").read()
+        assert a == b, f"{frames}: {len(a)} bytes from the add-on differ from {len(b)} through pxr build"
+
+
+def test_first_frame_is_the_start_pose(scene):
+    # The whole move, shifted and turned: exported from its first frame, the
+    # track is the same as the move's from the origin.
+    at_origin = exported_track("at-origin.pxr", frames='ALL')
+    carrier = bpy.data.objects.new("Carrier", None)
+    scene.collection.objects.link(carrier)
+    carrier.location, carrier.rotation_euler = (40, -25, 7), (math.radians(10), 0, math.radians(-70))
+    scene.camera.parent = carrier
+    try:
+        moved = exported_track("moved.pxr", frames='ALL')
+        elsewhere = exported_track("moved-origin.pxr", frames='ALL', start='ORIGIN')
+    finally:
+        scene.camera.parent = None
+        bpy.data.objects.remove(carrier)
+    for a, b in zip(at_origin[1], moved[1]):
+        near([b[0]], [a[0]], 0, "rotation key time")
+        same_rotation(b[1:], a[1:], 3e-6, f"rotation at {a[0]}")
+    for a, b in zip(at_origin[2], moved[2]):
+        near(b[1:], a[1:], 2e-5, f"position at {a[0]}")
+    # From the origin, the first key is where the carrier put the camera.
+    near(elsewhere[2][0][1:], (40, -25, 7), 1e-4, "first position from the origin")
+
+
+def test_vertical_sensor_fit(scene):
+    # 24 mm lens on a 24 mm sensor height: 2 atan(0.5) vertically, and across
+    # a 16:9 picture 2 atan(0.5 * 16 / 9) = 2 atan(8 / 9) = 83.26708 degrees.
+    data = scene.camera.data
+    data.animation_data_clear()
+    data.sensor_fit, data.sensor_height, data.lens = 'VERTICAL', 24.0, 24.0
+    track = exported_track("vertical.pxr", frames='KEYED')
+    near(track[3][0][1:], [83.26708], 1e-4, "horizontal field of view")
+
+
+def test_turn_through_half_a_turn(scene):
+    # Yaw 150 to 210 degrees: the game's quaternions, (0, 0, sin(yaw / 2),
+    # cos(yaw / 2)), pass w = 0 at frame 13 (yaw 180), where a quaternion made
+    # afresh each frame changes sign. The export keeps one sign throughout.
+    camera = scene.camera
+    camera.animation_data_clear()
+    for frame, yaw in ((1, 150), (25, 210)):
+        camera.rotation_euler = (math.radians(90), 0, math.radians(yaw))
+        camera.keyframe_insert("rotation_euler", frame=frame)
+    track = exported_track("turn.pxr", frames='ALL', start='ORIGIN')
+    for a, b in zip(track[1], track[1][1:]):
+        assert sum(x * y for x, y in zip(a[1:], b[1:])) > 0, (a, b)
+    same_rotation(track[1][12][1:], (0, 0, 1, 0), 2e-6, "frame 13 rotation")
+
+
+def test_names_and_refusals(scene):
+    addon = sys.modules["pelorix_pxr"]
+    camera = scene.camera
+    camera.name = "A camera name that is far too long, é"
+    try:
+        path = os.path.join(FOLDER, "long.pxr")
+        warnings = addon.export_camera(scene, camera, path)
+        assert len(warnings) == 1 and "stored as \"A camera name that is far too \"" in warnings[0], warnings
+        assert read_pxr(path)[0][0] == "A camera name that is far too ", read_pxr(path)[0][0]
+        camera.name = "café"
+        addon.export_camera(scene, camera, path)
+        assert read_pxr(path)[0][0] == "caf_", read_pxr(path)[0][0]
+        validate(path)
+    finally:
+        camera.name = "ShotCam"
+    scene.camera = None
+    try:
+        bpy.ops.export_scene.pelorix_pxr(filepath=os.path.join(FOLDER, "none.pxr"))
+        raise AssertionError("exported without a camera")
+    except RuntimeError as error:
+        assert "the scene has no active camera" in str(error), error
+    finally:
+        scene.camera = camera
+    assert not os.path.exists(os.path.join(FOLDER, "none.pxr"))
+    # A chosen camera in place of the active one.
+    other = bpy.data.objects.new("Other", bpy.data.cameras.new("Other"))
+    scene.collection.objects.link(other)
+    path = export("other.pxr", camera="Other")
+    assert read_pxr(path)[0][0] == "Other"
+
+
+def test_numbers_round_as_pxr_reads_them(scene):
+    # pxr reads decimal text straight into a float; the add-on must round the
+    # same way. 1 + 2^-24 lies exactly between two floats: as a double it
+    # rounds to even (1.0), its text 1.0000000596046448 reads as the float
+    # above. The times go through "seconds", as pxr build takes them.
+    import json
+    addon = sys.modules["pelorix_pxr"]
+    values = [1 + 2 ** -24, 1 - 2 ** -25, 0.1, 1 / 3, 53.13010235415598, 7.5e-8, 123456.789]
+    track = {"name": "t", "rotation": [{"seconds": v, "quat": [0, 0, 0, 1]} for v in sorted(values)],
+             "fov": [{"time": 0, "fov": v} for v in values]}
+    source, built = os.path.join(FOLDER, "numbers.json"), os.path.join(FOLDER, "numbers.pxr")
+    with open(source, "w") as out:
+        json.dump({"tracks": [track]}, out)
+    done = subprocess.run([PXR, "build", source, "-o", built], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    (_, rotation, _, fov), = read_pxr(built)
+    assert [k[1] for k in fov] == [addon.float32_of_text(v) for v in values], fov
+    assert [k[0] for k in rotation] == [addon.time_units(v) for v in sorted(values)], rotation
+    assert addon.float32_of_text(1 + 2 ** -24) == 1 + 2 ** -23
+
+
+def test_import_then_export_keeps_every_key(scene):
+    bpy.ops.wm.read_homefile(use_empty=True)
+    scene = bpy.context.scene
+    scene.render.fps = 24
+    demo = read_pxr(DEMO)
+    assert bpy.ops.import_scene.pelorix_pxr(filepath=DEMO) == {'FINISHED'}
+    cameras = [o for o in scene.objects if o.type == 'CAMERA']
+    assert sorted(c.name for c in cameras) == sorted(t[0] for t in demo), [c.name for c in cameras]
+    assert scene.camera.name == demo[0][0]
+    for name, rotation, position, fov in demo:
+        camera = scene.objects[name]
+        assert all(p.interpolation == 'LINEAR' for c in camera.animation_data.action.fcurves
+                   for p in c.keyframe_points)
+        if len(position) > 1:
+            # Halfway between two position keys, on the straight line between them.
+            (t0, *a), (t1, *b) = position[0], position[1]
+            frame = scene.frame_start + (t0 + t1) / 2 / 30 * 24
+            scene.frame_set(math.floor(frame), subframe=frame - math.floor(frame))
+            near(camera.matrix_world.translation, [(x + y) / 2 for x, y in zip(a, b)], 1e-4,
+                 f"{name}: halfway between its first position keys")
+        path = export(f"again-{name}.pxr", camera=name, frames='KEYED', start='ORIGIN')
+        (_, rotation2, position2, fov2), = read_pxr(path)
+        for original, again, kind in ((rotation, rotation2, "rotation"), (position, position2, "position"),
+                                      (fov, fov2, "fov")):
+            times = {round(k[0], 3): k for k in again}
+            for key in original:
+                found = times.get(round(key[0], 3))
+                assert found is not None, f"{name}: no {kind} key at {key[0]} after the round trip"
+                near([found[0]], [key[0]], 1e-4, f"{name} {kind} time")
+                if kind == "rotation":
+                    same_rotation(found[1:], key[1:], 2e-6, f"{name} rotation at {key[0]}")
+                else:
+                    near(found[1:], key[1:], 1e-4 * max(1, max(abs(v) for v in key[1:])),
+                         f"{name} {kind} at {key[0]}")
+
+
+def test_import_refuses_a_damaged_file(scene):
+    cut = os.path.join(FOLDER, "cut.pxr")
+    with open(DEMO, "rb") as f, open(cut, "wb") as out:
+        out.write(f.read()[:100])
+    before = len(bpy.data.objects)
+    try:
+        bpy.ops.import_scene.pelorix_pxr(filepath=cut)
+        raise AssertionError("imported a damaged file")
+    except RuntimeError as error:
+        assert "ends inside" in str(error), error
+    assert len(bpy.data.objects) == before
+
+
+def install_addon():
+    # Blender's own installer copies the file into the user's add-ons, which
+    # run_addon_test.sh points at a fresh folder.
+    assert bpy.ops.preferences.addon_install(filepath=ADDON, overwrite=True) == {'FINISHED'}
+    assert bpy.ops.preferences.addon_enable(module="pelorix_pxr") == {'FINISHED'}
+    assert "pelorix_pxr" in bpy.context.preferences.addons
+
+
+def main():
+    install_addon()
+    scene = make_scene()
+    for test in (test_keyed_frames, test_every_frame, test_same_bytes_as_through_pxr_build,
+                 test_first_frame_is_the_start_pose, test_names_and_refusals, test_vertical_sensor_fit,
+                 test_turn_through_half_a_turn, test_numbers_round_as_pxr_reads_them,
+                 test_import_then_export_keeps_every_key,
+                 test_import_refuses_a_damaged_file):
+        print(f"-- {test.__name__}", flush=True)
+        test(scene)
+    print("all passed")
+
+
+try:
+    main()
+except Exception:
+    traceback.print_exc()
+    sys.stdout.flush()
+    os._exit(1)
+sys.stdout.flush()
+os._exit(0)
