@@ -20,6 +20,7 @@
 #include "pxr_format.h"
 #include "pxr_json.h"
 #include "pxr_plot.h"
+#include "shot.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ int Plot(const std::string& path, const std::string& wanted, const std::string& 
 namespace {
 
 constexpr const char* kVersion = "pxr 1.1 (.pxr files with magic PXR1)";
-const char* const kCommands[] = {"info", "dump", "build", "validate", "plot"};
+const char* const kCommands[] = {"info", "dump", "build", "validate", "plot", "shot"};
 
 // The first word when it is meant as a command and is none of ours.
 std::optional<std::string> UnknownCommand(int argc, char** argv) {
@@ -383,6 +384,9 @@ int main(int argc, char** argv) {
         "from key to key; equal times in a row are allowed (playback takes them as a cut).");
     validate->add_option("FILE", input, "the .pxr file")->required();
 
+    pxr::ShotRequest shotRequest;
+    CLI::App* shot = pxr::AddShotCommand(app, shotRequest);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -401,6 +405,8 @@ int main(int argc, char** argv) {
             status = Build(input, output);
         else if (plot->parsed())
             status = Plot(input, track, output);
+        else if (shot->parsed())
+            status = pxr::RunShot(shotRequest, WriteOutput);
         else
             status = Validate(input);
         // A full disk must not pass for a finished dump.
