@@ -20,6 +20,7 @@
 #include "pxr_format.h"
 #include "pxr_json.h"
 #include "pxr_plot.h"
+#include "preview.h"
 #include "shot.h"
 
 namespace {
@@ -312,6 +313,28 @@ int Plot(const std::string& path, const std::string& wanted, const std::string& 
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+// preview
+// ---------------------------------------------------------------------------
+
+int Preview(const pxr::PreviewRequest& request) {
+    const pxr::ParsedFile parsed = ParseWellFormed(request.input);
+    for (const pxr::Finding& finding : pxr::CheckContent(parsed)) {
+        if (!finding.IsWarning()) throw Failure{At(request.input, finding) + " (pxr validate lists every problem)"};
+    }
+    const pxr::File& file = parsed.file;
+    if (file.tracks.empty()) throw Failure{request.input + ": has no tracks to play"};
+    const size_t index = request.track.empty() ? 0 : ChooseTrack(request.input, file, request.track);
+    std::string video;
+    try {
+        video = pxr::RenderPreview(file.tracks[index], request);
+    } catch (const std::runtime_error& e) {
+        throw Failure{"preview: " + std::string(e.what())};
+    }
+    WriteOutput(request.output, video);
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -321,7 +344,7 @@ int Plot(const std::string& path, const std::string& wanted, const std::string& 
 namespace {
 
 constexpr const char* kVersion = "pxr 1.1 (.pxr files with magic PXR1)";
-const char* const kCommands[] = {"info", "dump", "build", "validate", "plot", "shot"};
+const char* const kCommands[] = {"info", "dump", "build", "validate", "plot", "shot", "preview"};
 
 // The first word when it is meant as a command and is none of ours.
 std::optional<std::string> UnknownCommand(int argc, char** argv) {
@@ -386,6 +409,8 @@ int main(int argc, char** argv) {
 
     pxr::ShotRequest shotRequest;
     CLI::App* shot = pxr::AddShotCommand(app, shotRequest);
+    pxr::PreviewRequest previewRequest;
+    CLI::App* preview = pxr::AddPreviewCommand(app, previewRequest);
 
     try {
         app.parse(argc, argv);
@@ -407,6 +432,8 @@ int main(int argc, char** argv) {
             status = Plot(input, track, output);
         else if (shot->parsed())
             status = pxr::RunShot(shotRequest, WriteOutput);
+        else if (preview->parsed())
+            status = Preview(previewRequest);
         else
             status = Validate(input);
         // A full disk must not pass for a finished dump.
