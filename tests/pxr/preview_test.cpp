@@ -77,6 +77,10 @@ TEST_F(PreviewTest, FailsInOneLineAndWritesNothing) {
     std::filesystem::create_directory(fakeBin);
     folder_.Write("bin/ffmpeg", "#!/bin/sh\necho 'Unknown encoder' >&2\nexit 1\n");
     ::chmod((fakeBin / "ffmpeg").c_str(), 0755);
+    const auto endless = folder_.path() / "endless.pxr";
+    folder_.Write("endless.json", R"({"tracks": [{"name": "e", "rotation": [{"time": 0, "quat": [0, 0, 0, 1]},
+                                                                     {"time": 3e38, "quat": [0, 0, 0, 1]}]}]})");
+    ASSERT_EQ(Pxr("build " + (folder_.path() / "endless.json").string() + " -o " + endless.string()).status, 0);
     const auto video = folder_.path() / "out.mp4";
     const std::string preview = std::string(PXR_EXECUTABLE) + " preview " + shot.string() + " -q -o " + video.string();
     const struct {
@@ -89,6 +93,8 @@ TEST_F(PreviewTest, FailsInOneLineAndWritesNothing) {
         {preview + " --size 4x4", "pxr: preview: --size \"4x4\" is not WIDTHxHEIGHT"},
         {preview + " --fps 0", "pxr: preview: --fps 0 is not from 1 to 120"},
         {preview + " -t nothing", "dolly.pxr: no track named or numbered \"nothing\""},
+        {std::string(PXR_EXECUTABLE) + " preview " + endless.string() + " -q -o " + video.string(),
+         "pxr: preview: the track plays for 1e+37 s, longer than the hour a preview covers"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = Run(c.command);

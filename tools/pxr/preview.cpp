@@ -37,6 +37,7 @@ constexpr int kGifWidth = 480, kGifHeight = 270;
 constexpr int kLargestSide = 3840;
 constexpr int kMostFps = 120;
 constexpr int kBarWidth = 30;
+constexpr double kLongestPreviewMs = 3600 * 1000.0;  // an hour: far beyond any shot, short of a hung run
 constexpr float kDefaultFov = 70.0f;  // the free camera's zoom at rest
 
 [[noreturn]] void Fail(const std::string& why) { throw std::runtime_error(why); }
@@ -278,6 +279,10 @@ std::string RenderPreview(const Track& track, const PreviewRequest& request) {
     BorrowedAnimation borrowed(track);
     AnimationPlayback playback(&borrowed.animation, 0);
     const double runTimeMs = playback.RunTimeMs();
+    if (!(runTimeMs <= kLongestPreviewMs)) {
+        Fail("the track plays for " + FormatFloat(static_cast<float>(runTimeMs / 1000)) +
+             " s, longer than the hour a preview covers");
+    }
     const int frames = PreviewFrameCount(runTimeMs, fps);
 
     const TemporaryFolder folder;

@@ -212,26 +212,22 @@ public:
     }
 
     double Source(double t) const {
-        for (const Stretch& s : stretches_) {
-            if (t >= s.begin && t <= s.end) return s.begin + Covered(s, t - s.begin);
-        }
-        return t;
+        const Stretch* s = Containing(t);
+        return s == nullptr ? t : s->begin + Covered(*s, t - s->begin);
     }
 
     // The inverse. Each stretch maps onto itself, so its ends (the rest
     // points, where halving would be slow to converge) are exact, and inside
     // it the warp rises strictly: halving finds the rest.
     double Played(double source) const {
-        for (const Stretch& s : stretches_) {
-            if (source <= s.begin || source >= s.end) continue;
-            double low = s.begin, high = s.end;
-            for (int i = 0; i < kInverseSteps; ++i) {
-                const double middle = (low + high) / 2;
-                (Source(middle) < source ? low : high) = middle;
-            }
-            return (low + high) / 2;
+        const Stretch* s = Containing(source);
+        if (s == nullptr || source == s->begin || source == s->end) return source;
+        double low = s->begin, high = s->end;
+        for (int i = 0; i < kInverseSteps; ++i) {
+            const double middle = (low + high) / 2;
+            (s->begin + Covered(*s, middle - s->begin) < source ? low : high) = middle;
         }
-        return source;
+        return (low + high) / 2;
     }
 
 private:
@@ -240,6 +236,16 @@ private:
         double in, out;  // ramp lengths
         double speed;    // between the ramps
     };
+
+    // The stretch that holds t (found by halving: a hand-written file may ask
+    // for many rest points), or null outside them all.
+    const Stretch* Containing(double t) const {
+        const auto after = std::upper_bound(stretches_.begin(), stretches_.end(), t,
+                                            [](double v, const Stretch& s) { return v < s.begin; });
+        if (after == stretches_.begin()) return nullptr;
+        const Stretch& s = *(after - 1);
+        return t <= s.end ? &s : nullptr;
+    }
 
     // Source time covered `tau` into a stretch: the integral of the speed.
     static double Covered(const Stretch& s, double tau) {
