@@ -134,6 +134,22 @@ TEST(Shaping, EvenTimingKeepsACutAndDoesNotCountItsJump) {
     EXPECT_EQ(track.position[cut].x, 50.0f);
 }
 
+// Ease on top of even timing: the even path (10 units in 6 s) is eased in and
+// out over 1 s, so the cruise is 6 / 5 of its speed. At 0.5 s the ease has
+// covered (6/5) * 1 s * (0.5^3 - 0.5^4 / 2) = 0.1125 s of the even path:
+// 0.1875 units. (Easing the given keys first and timing them evenly after
+// would put the camera at 0.405.)
+TEST(Shaping, EaseActsOnTheEvenlyTimedPath) {
+    const pxr::Track track = Built(R"({"tracks": [{"name": "both", "timing": "even", "ease": {"in": 1, "out": 1},
+        "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 6, "angles": [0, 0, 0]}],
+        "position": [{"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 1, "pos": [1, 0, 0]},
+                     {"seconds": 1.5, "pos": [9, 0, 0]}, {"seconds": 6, "pos": [10, 0, 0]}]}]})");
+    EXPECT_NEAR(PositionAt(track, 15).x, 0.1875f, 1e-4);
+    EXPECT_NEAR(PositionAt(track, 90).x, 5.0f, 1e-4);
+    const std::vector<double> speeds = Speeds(track);
+    EXPECT_NEAR(speeds[90], 10.0 / 6 * 6 / 5, 1e-3);
+}
+
 // A smoothed curve through keys bunched at one end: the speed along the path
 // playback draws is one within 1 %.
 TEST(Shaping, EvenTimingOnASmoothCurveOfBadlySpacedKeys) {
