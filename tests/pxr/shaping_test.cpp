@@ -198,6 +198,34 @@ TEST(Shaping, LookAtPointsTheViewAtThePointAtEveryKey) {
     EXPECT_EQ(checked, track.position.size());
 }
 
+// The view held on one point for the first 3 s and on another from 5 s on;
+// between them the given key at 4 s turns it, and the one at 1 s gives way.
+TEST(Shaping, LookAtPointsInTurnOverTheirRanges) {
+    const pxr::Track track = Built(R"({"tracks": [{"name": "two", "smooth": {"rate": 10},
+        "lookAt": [{"at": [-10, 10, 0], "to": 3}, {"at": [10, 30, -5], "from": 5}],
+        "rotation": [{"seconds": 1, "angles": [0, 0, 45]}, {"seconds": 4, "angles": [0, 0, 0]}],
+        "position": [{"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 8, "pos": [0, 40, 0]}]}]})");
+    size_t checked = 0;
+    bool keptAt4 = false;
+    for (const RotationKey& k : track.rotation) {
+        EXPECT_FALSE(k.time > 90 && k.time < 150 && k.time != 120) << k.time;
+        keptAt4 |= k.time == 120 && k.rotation.w == 1.0f;
+    }
+    EXPECT_TRUE(keptAt4);
+    for (const pxr::PlaybackSample& s : pxr::SamplePlayback(track, 1)) {
+        const bool first = s.time <= 90.001f, second = s.time >= 149.999f;
+        if (!first && !second) continue;
+        const double at[3] = {first ? -10.0 : 10.0, first ? 10.0 : 30.0, first ? 0.0 : -5.0};
+        const double d[3] = {at[0] - s.position.x, at[1] - s.position.y, at[2] - s.position.z};
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        EXPECT_NEAR(s.forward.x, d[0] / length, 1e-5) << s.time;
+        EXPECT_NEAR(s.forward.y, d[1] / length, 1e-5) << s.time;
+        EXPECT_NEAR(s.forward.z, d[2] / length, 1e-5) << s.time;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 31u + 31u);  // 10 keys a second over 0 - 3 s and 5 - 8 s
+}
+
 // No roll: the camera's right stays level however it pitches and turns.
 TEST(Shaping, LookAlongKeepsTheHorizonLevel) {
     for (const auto& d : {std::array<double, 3>{1, 1, -1}, {-3, -0.5, 2}, {0, 0, -1}, {0.2, -4, 0}}) {
@@ -233,6 +261,13 @@ TEST(Shaping, RefusesWhatCannotBeMetWithThePathOfWhatAskedForIt) {
         {lookAtStart, "/tracks/0/lookAt: the camera is at the look-at point at 0 s"},
         {lookAtNoPositions, "/tracks/0/lookAt: a look-at point needs position keys"},
         {Line(R"("lookAt": [1, 2],)"), "/tracks/0/lookAt: expected an array of 3 numbers"},
+        {Line(R"("lookAt": [{"at": [0, 9, 0], "to": 2}, {"at": [0, 9, 0], "from": 1.5}],)"),
+         "/tracks/0/lookAt/1: its range overlaps the one of /tracks/0/lookAt/0"},
+        {Line(R"("lookAt": [{"at": [0, 9, 0], "from": 3, "to": 2}],)"),
+         "/tracks/0/lookAt/0: its range runs backwards, from 3 s to 2 s"},
+        {Line(R"("lookAt": [{"at": [0, 9, 0], "from": 5, "to": 6}],)"),
+         "/tracks/0/lookAt/0: no position key lies in its range, 5 s to 6 s"},
+        {Line(R"("lookAt": [{"at": [0, 9, 0], "by": 6}],)"), "/tracks/0/lookAt/0/by: unknown field"},
         {R"({"tracks": [{"name": "s", "position": [{"seconds": 0, "pos": [0, 0, 0]}]}]})",
          "/tracks/0: missing \"rotation\""},
     };

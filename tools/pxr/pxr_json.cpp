@@ -358,10 +358,31 @@ Shaping ReadShaping(const Json& track, const std::string& path) {
         }
         shaping.evenTiming = true;
     }
+    // "lookAt": [right, forward, up], or a list of
+    // {"at": [right, forward, up], "from": seconds, "to": seconds}.
     if (const Json* lookAt = Find(track, "lookAt")) {
-        shaping.lookAtPath = Child(path, "lookAt");
-        const auto p = FiniteFloats<3>(*lookAt, shaping.lookAtPath);
-        shaping.lookAt = Vector3{p[0], p[1], p[2]};
+        const std::string lookPath = Child(path, "lookAt");
+        const auto point = [](const Json& value, const std::string& at) {
+            const auto p = FiniteFloats<3>(value, at);
+            return Vector3{p[0], p[1], p[2]};
+        };
+        if (lookAt->is_array() && !lookAt->empty() && (*lookAt)[0].is_object()) {
+            for (size_t i = 0; i < lookAt->size(); ++i) {
+                const Json& entry = (*lookAt)[i];
+                const std::string entryPath = Child(lookPath, i);
+                ExpectObject(entry, entryPath, {"at", "from", "to"});
+                LookAt look{point(Required(entry, entryPath, "at"), Child(entryPath, "at")), {}, {}, entryPath};
+                for (const char* end : {"from", "to"}) {
+                    const Json* seconds = Find(entry, end);
+                    if (seconds == nullptr) continue;
+                    const float time = static_cast<float>(FiniteFloat(*seconds, Child(entryPath, end)) * kTimeUnitsPerSecond);
+                    (end[0] == 'f' ? look.from : look.to) = time;
+                }
+                shaping.lookAts.push_back(look);
+            }
+        } else {
+            shaping.lookAts.push_back({point(*lookAt, lookPath), {}, {}, lookPath});
+        }
     }
     return shaping;
 }
@@ -373,9 +394,9 @@ Track ReadTrack(const Json& value, const std::string& path, std::vector<std::str
     if (const Json* reserved = Find(value, "reserved")) track.reserved = ReadReserved(*reserved, Child(path, "reserved"));
     const Shaping shaping = ReadShaping(value, path);
     // With a look-at point the rotation keys can all come from it.
-    if (const Json* rotation = shaping.lookAt ? Find(value, "rotation") : &Required(value, path, "rotation")) {
+    if (const Json* rotation = !shaping.lookAts.empty() ? Find(value, "rotation") : &Required(value, path, "rotation")) {
         track.rotation = ReadKeys(*rotation, Child(path, "rotation"), ReadRotationKey);
-        if (track.rotation.empty() && !shaping.lookAt) {
+        if (track.rotation.empty() && shaping.lookAts.empty()) {
             Refuse(Child(path, "rotation"), "a track needs a rotation key to be played");
         }
     }

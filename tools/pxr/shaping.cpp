@@ -347,6 +347,55 @@ EaseWarp MakeEase(const Track& given, const Shaping& shaping, const EvenWarp& ev
     return EaseWarp(std::move(points));
 }
 
+// The rotation keys with the view held on each look-at point over its range:
+// one key per position key inside a range, the given keys (at their new
+// times) outside every range.
+std::vector<RotationKey> LookRotations(const std::vector<PositionKey>& positions, const std::vector<RotationKey>& given,
+                                       const std::function<double(double)>& played, std::vector<LookAt> looks) {
+    if (positions.empty()) Refuse(looks.front().path, "a look-at point needs position keys");
+    const float first = positions.front().time, last = positions.back().time;
+    for (LookAt& look : looks) {
+        look.from = look.from.value_or(first);
+        look.to = look.to.value_or(last);
+        if (!(*look.from <= *look.to)) {
+            Refuse(look.path, "its range runs backwards, from " + SecondsText(*look.from) + " to " + SecondsText(*look.to));
+        }
+    }
+    std::stable_sort(looks.begin(), looks.end(), [](const LookAt& a, const LookAt& b) { return *a.from < *b.from; });
+    for (size_t i = 1; i < looks.size(); ++i) {
+        if (*looks[i].from <= *looks[i - 1].to) Refuse(looks[i].path, "its range overlaps the one of " + looks[i - 1].path);
+    }
+    const auto rangeOf = [&](float time) -> const LookAt* {
+        for (const LookAt& look : looks) {
+            if (time >= *look.from && time <= *look.to) return &look;
+        }
+        return nullptr;
+    };
+    std::vector<RotationKey> rotation;
+    for (RotationKey k : given) {
+        k.time = static_cast<float>(played(k.time));
+        if (rangeOf(k.time) == nullptr) rotation.push_back(k);
+    }
+    std::vector<size_t> looked(looks.size(), 0);
+    for (const PositionKey& p : positions) {
+        const LookAt* look = rangeOf(p.time);
+        if (look == nullptr) continue;
+        ++looked[static_cast<size_t>(look - looks.data())];
+        const Vector3& at = look->at;
+        const double dx = double(at.x) - p.x, dy = double(at.y) - p.y, dz = double(at.z) - p.z;
+        if (dx == 0 && dy == 0 && dz == 0) Refuse(look->path, "the camera is at the look-at point at " + SecondsText(p.time));
+        rotation.push_back({p.time, LookAlong(dx, dy, dz)});
+    }
+    for (size_t i = 0; i < looks.size(); ++i) {
+        if (looked[i] == 0) {
+            Refuse(looks[i].path, "no position key lies in its range, " + SecondsText(*looks[i].from) + " to " +
+                                      SecondsText(*looks[i].to));
+        }
+    }
+    std::stable_sort(rotation.begin(), rotation.end(), [](const RotationKey& a, const RotationKey& b) { return a.time < b.time; });
+    return rotation;
+}
+
 }  // namespace
 
 HostQuat LookAlong(double right, double forward, double up) {
@@ -380,30 +429,7 @@ static Track ShapeTrack(const Track& track, const Shaping& shaping, std::optiona
         out.fov = Smoothed(track.fov, *smoothRate, SmoothFov);
     }
 
-    if (shaping.lookAt) {
-        if (out.position.empty()) Refuse(shaping.lookAtPath, "a look-at point needs position keys");
-        // Outside the look-at range only the given rotation keys stay, so that
-        // playback turns from the last look to the next of them.
-        std::vector<RotationKey> given = track.rotation;
-        for (RotationKey& k : given) k.time = static_cast<float>(played(k.time));
-        const Vector3 at = *shaping.lookAt;
-        const float first = out.position.front().time, last = out.position.back().time;
-        std::vector<RotationKey> rotation;
-        for (const RotationKey& k : given) {
-            if (k.time < first) rotation.push_back(k);
-        }
-        for (const PositionKey& p : out.position) {
-            const double dx = double(at.x) - p.x, dy = double(at.y) - p.y, dz = double(at.z) - p.z;
-            if (dx == 0 && dy == 0 && dz == 0) {
-                Refuse(shaping.lookAtPath, "the camera is at the look-at point at " + SecondsText(p.time));
-            }
-            rotation.push_back({p.time, LookAlong(dx, dy, dz)});
-        }
-        for (const RotationKey& k : given) {
-            if (k.time > last) rotation.push_back(k);
-        }
-        out.rotation = std::move(rotation);
-    }
+    if (!shaping.lookAts.empty()) out.rotation = LookRotations(out.position, track.rotation, played, shaping.lookAts);
     MatchSigns(out.rotation);
     return out;
 }

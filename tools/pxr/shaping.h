@@ -23,7 +23,9 @@
 //
 // - A look-at point: a rotation key at every position key, turned so that the
 //   view direction points at the point with no roll. Given rotation keys in
-//   the position keys' time range give way to them; those outside stay.
+//   the position keys' time range give way to them; those outside stay. A
+//   list of points, each over a time range of the built track, holds the view
+//   on each in turn; between the ranges the given rotation keys turn it.
 //
 // The lists are rebuilt at the track's smooth rate (30 keys a second when it
 // has none): the given keys, kept exactly at their new times, and between them
@@ -49,6 +51,14 @@ struct KeyEase {
     std::string path;
 };
 
+// A point the view is held on, over the built track's time range [from, to]
+// (1/30 s; each end, when not given, that of the position keys).
+struct LookAt {
+    Vector3 at;  // right, forward, up from the start pose
+    std::optional<float> from, to;
+    std::string path;  // of the "lookAt" (or its entry in a list)
+};
+
 struct Shaping {
     std::string trackPath;           // of the track, for refusals of the whole of it
     double easeIn = 0, easeOut = 0;  // seconds
@@ -56,11 +66,10 @@ struct Shaping {
     std::vector<KeyEase> keyEases;
     bool evenTiming = false;
     std::string timingPath;
-    std::optional<Vector3> lookAt;  // right, forward, up from the start pose
-    std::string lookAtPath;
+    std::vector<LookAt> lookAts;
 
     bool Warps() const { return easeIn > 0 || easeOut > 0 || !keyEases.empty() || evenTiming; }
-    bool Any() const { return Warps() || lookAt.has_value(); }
+    bool Any() const { return Warps() || !lookAts.empty(); }
 };
 
 // The track with its shaping resolved. `track` holds the keys as given (not
