@@ -42,18 +42,18 @@ protected:
     TempFolder folder_;
 };
 
-// The demo's orbit lasts 18 s: trunc(540 / 0.03) = 18000 ms. At 10 frames a
-// second the frames fall at 0, 100 ... 18000 ms: 181 of them, 18.1 s.
-TEST_F(PreviewTest, TheDemosFirstTrackAsAnMp4HasAFrameForEachTenthOfASecond) {
+// The demo's orbit lasts 18 s: trunc(540 / 0.03) = 18000 ms. At 5 frames a
+// second the frames fall at 0, 200 ... 18000 ms: 91 of them, 18.2 s.
+TEST_F(PreviewTest, TheDemosFirstTrackAsAnMp4HasAFrameForEachFifthOfASecond) {
     const auto video = folder_.path() / "orbit.mp4";
-    const Outcome outcome = Pxr(std::string("preview ") + PX_DEMO_ANIMATION + " --size 64x36 --fps 10 -o " + video.string());
+    const Outcome outcome = Pxr(std::string("preview ") + PX_DEMO_ANIMATION + " --size 64x36 --fps 5 -o " + video.string());
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::string probe = Probe(video);
     EXPECT_NE(probe.find("width=64\nheight=36\n"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("nb_read_frames=181\n"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("duration=18.1"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=91\n"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("duration=18.2"), std::string::npos) << probe;
     // The progress bar ends full, on a line of its own.
-    EXPECT_TRUE(outcome.err.ends_with("] 100% 181/181 frames\n")) << outcome.err.substr(outcome.err.size() - 80);
+    EXPECT_TRUE(outcome.err.ends_with("] 100% 91/91 frames\n")) << outcome.err.substr(outcome.err.size() - 80);
 }
 
 // A one-second pan as a GIF, chosen by name, at 10 frames a second: 11 frames.
