@@ -150,6 +150,29 @@ TEST(Shaping, EaseActsOnTheEvenlyTimedPath) {
     EXPECT_NEAR(speeds[90], 10.0 / 6 * 6 / 5, 1e-3);
 }
 
+// A stop keeps its duration: 10 units in 2 s, 2 s standing still while the
+// camera turns, 20 units in 2 s. Moving 30 units in the 4 s not spent standing
+// is 7.5 a second: the stop starts at 10 / 7.5 = 1.333 s and ends 2 s later,
+// and the turn keeps its 2 s.
+TEST(Shaping, EvenTimingKeepsTheDurationOfAStop) {
+    const pxr::Track track = Built(R"({"tracks": [{"name": "stop", "timing": "even",
+        "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 2, "angles": [0, 0, 0]},
+                     {"seconds": 4, "angles": [0, 0, 90]}, {"seconds": 6, "angles": [0, 0, 90]}],
+        "position": [{"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 2, "pos": [10, 0, 0]},
+                     {"seconds": 4, "pos": [10, 0, 0]}, {"seconds": 6, "pos": [30, 0, 0]}]}]})");
+    for (const double speed : Speeds(track)) EXPECT_TRUE(std::fabs(speed - 7.5) < 1e-3 || speed < 1e-6) << speed;
+    float lastLevel = -1, firstTurned = 1e9f;
+    for (const RotationKey& k : track.rotation) {
+        if (k.rotation.w == 1.0f) lastLevel = std::max(lastLevel, k.time);
+        if (std::fabs(k.rotation.z - 0.70710678f) < 1e-6f) firstTurned = std::min(firstTurned, k.time);
+    }
+    EXPECT_NEAR(lastLevel, 40.0f, 1e-3);
+    EXPECT_NEAR(firstTurned, 100.0f, 1e-3);
+    EXPECT_EQ(track.rotation.back().time, 180.0f);
+    EXPECT_NEAR(PositionAt(track, 40).x, 10.0f, 1e-4);
+    EXPECT_NEAR(PositionAt(track, 100).x, 10.0f, 1e-4);
+}
+
 // A smoothed curve through keys bunched at one end: the speed along the path
 // playback draws is one within 1 %.
 TEST(Shaping, EvenTimingOnASmoothCurveOfBadlySpacedKeys) {

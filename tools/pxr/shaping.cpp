@@ -16,6 +16,7 @@ namespace {
 constexpr double kFinerSource = 4;     // the smooth curve is followed at this many times the track's rate
 constexpr int kInverseSteps = 64;      // bisection halvings: below a float's step for any time
 constexpr double kNearlyParallel = 0.9995;  // quaternion dot above which slerp is a straight line
+constexpr double kStandingStill = 1e-6;     // of the whole way: a stretch this short is the camera standing
 
 using Vec = std::array<double, 3>;
 
@@ -118,55 +119,66 @@ class EvenWarp {
 public:
     EvenWarp() = default;
 
-    // Over the position keys' time range of the path `source` draws.
+    // Over the position keys' time range of the path `source` draws. Where the
+    // camera stands still the stretch keeps its duration (a turn or a zoom
+    // there still takes its time); the moving stretches share the rest at one
+    // speed.
     EvenWarp(const std::vector<PositionKey>& source, const std::string& path) {
         if (source.size() < 2 || !(source.back().time > source.front().time)) {
             Refuse(path, "even timing needs position keys at two or more times");
         }
         first_ = source.front().time;
         last_ = source.back().time;
-        double arc = 0;
-        for (size_t i = 0; i < source.size(); ++i) {
+        std::vector<double> lengths(source.size(), 0.0);
+        double length = 0;
+        for (size_t i = 1; i < source.size(); ++i) {
             // A cut (two keys at one time) is a jump, not a way travelled.
-            if (i > 0 && source[i].time > source[i - 1].time) {
-                const double dx = double(source[i].x) - source[i - 1].x;
-                const double dy = double(source[i].y) - source[i - 1].y;
-                const double dz = double(source[i].z) - source[i - 1].z;
-                arc += std::sqrt(dx * dx + dy * dy + dz * dz);
-            }
-            times_.push_back(source[i].time);
-            arcs_.push_back(arc);
+            if (!(source[i].time > source[i - 1].time)) continue;
+            const double dx = double(source[i].x) - source[i - 1].x;
+            const double dy = double(source[i].y) - source[i - 1].y;
+            const double dz = double(source[i].z) - source[i - 1].z;
+            lengths[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
+            length += lengths[i];
         }
-        length_ = arc;
-        if (!(length_ > 0)) Refuse(path, "even timing needs a camera that moves: every position key is at one place");
+        if (!(length > 0)) Refuse(path, "even timing needs a camera that moves: every position key is at one place");
+        const auto still = [&](size_t i) { return lengths[i] <= length * kStandingStill; };
+        double stillTime = 0;
+        for (size_t i = 1; i < source.size(); ++i) {
+            if (still(i)) stillTime += double(source[i].time) - source[i - 1].time;
+        }
+        const double speed = length / (last_ - first_ - stillTime);  // per time unit
+        double played = first_;
+        for (size_t i = 0; i < source.size(); ++i) {
+            if (i > 0) played += still(i) ? double(source[i].time) - source[i - 1].time : lengths[i] / speed;
+            times_.push_back(source[i].time);
+            played_.push_back(played);
+        }
+        played_.back() = last_;  // not a rounding away
         active_ = true;
     }
 
     // The source time reached at played time t.
     double Source(double t) const {
         if (!active_ || t <= first_ || t >= last_) return t;
-        const double target = length_ * (t - first_) / (last_ - first_);
-        const size_t i = static_cast<size_t>(std::lower_bound(arcs_.begin(), arcs_.end(), target) - arcs_.begin());
+        const size_t i = static_cast<size_t>(std::lower_bound(played_.begin(), played_.end(), t) - played_.begin());
         if (i == 0) return times_.front();
-        if (i >= arcs_.size()) return last_;
-        const double f = (target - arcs_[i - 1]) / (arcs_[i] - arcs_[i - 1]);
+        if (i >= played_.size()) return last_;
+        const double f = (t - played_[i - 1]) / (played_[i] - played_[i - 1]);
         return times_[i - 1] + f * (times_[i] - times_[i - 1]);
     }
 
     // The played time at which source time s is reached.
     double Played(double s) const {
         if (!active_ || s <= first_ || s >= last_) return s;
-        const auto it = std::lower_bound(times_.begin(), times_.end(), s);
-        const size_t i = static_cast<size_t>(it - times_.begin());
+        const size_t i = static_cast<size_t>(std::lower_bound(times_.begin(), times_.end(), s) - times_.begin());
         const double f = (s - times_[i - 1]) / (times_[i] - times_[i - 1]);
-        const double arc = arcs_[i - 1] + f * (arcs_[i] - arcs_[i - 1]);
-        return first_ + (last_ - first_) * arc / length_;
+        return played_[i - 1] + f * (played_[i] - played_[i - 1]);
     }
 
 private:
     bool active_ = false;
-    double first_ = 0, last_ = 0, length_ = 0;
-    std::vector<double> times_, arcs_;  // of the source keys: time and way travelled up to it
+    double first_ = 0, last_ = 0;
+    std::vector<double> times_, played_;  // of the source keys: their time, and when they are reached
 };
 
 // ---------------------------------------------------------------------------

@@ -19,7 +19,9 @@
 // - Even timing: the position keys are re-timed so that the camera moves at
 //   one speed along the path playback draws (arc length), from the first
 //   position key's time to the last's. Rotation and field-of-view keys move
-//   with the same warp, so what happened at a place still happens there.
+//   with the same warp, so what happened at a place still happens there. A
+//   stretch where the camera stands still keeps its duration, so a turn made
+//   standing still keeps its pace; the moving stretches share the rest.
 //
 // - A look-at point: a rotation key at every position key, turned so that the
 //   view direction points at the point with no roll. Given rotation keys in
