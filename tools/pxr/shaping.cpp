@@ -290,7 +290,12 @@ std::vector<Key> Rebuild(const std::vector<Key>& given, const std::vector<Key>& 
                          At at) {
     if (given.empty()) return {};
     std::vector<float> played;
-    for (const Key& k : given) played.push_back(static_cast<float>(warp.Played(k.time)));
+    for (const Key& k : given) {
+        // Never below the key before: the inverse is found numerically, and
+        // key times must not fall.
+        const auto time = static_cast<float>(warp.Played(k.time));
+        played.push_back(played.empty() ? time : std::max(time, played.back()));
+    }
     if (SmoothKeyCount(played.front(), played.back(), given.size(), rate) > kMostSmoothKeys) {
         throw BuildError("shaping would make more than " + std::to_string(kMostSmoothKeys) +
                          " keys in a list: lower the smooth rate");
