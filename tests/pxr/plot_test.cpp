@@ -107,8 +107,22 @@ TEST_F(PlotTest, DrawsTheTrackAsTheGoldenShowsIt) {
     hostsim::Picture picture;
     ASSERT_TRUE(hostsim::LoadPng((folder_.path() / "marks.png").string(), picture));
     EXPECT_EQ(picture.width, 1200);
-    EXPECT_EQ(picture.height, 900);
+    EXPECT_EQ(picture.height, 1110);
     EXPECT_TRUE(MatchesGolden(picture, "pxr_plot"));
+}
+
+// The default orbit of pxr shot, eased in and out over 1 s: in the speed graph
+// the speed rises from 0 over the first second, holds at 2 pi 20 / 7 = 17.95
+// units a second (the ramps take 1 s of the 8 off: 125.7 units in 7 s at full
+// speed), and falls to 0 over the last.
+TEST_F(PlotTest, DrawsTheSpeedOfAnEasedOrbit) {
+    const Outcome shot = Pxr("shot orbit --pxr -o " + In("orbit.pxr"));
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    const Outcome outcome = Pxr("plot " + In("orbit.pxr") + " -o " + In("orbit.png"));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    hostsim::Picture picture;
+    ASSERT_TRUE(hostsim::LoadPng((folder_.path() / "orbit.png").string(), picture));
+    EXPECT_TRUE(MatchesGolden(picture, "pxr_plot_eased_orbit"));
 }
 
 // Every track gets a picture of its own, numbered as info numbers them; -t

@@ -16,7 +16,9 @@
 #include "pxr_json.h"
 #ifdef PXR_WITH_PLOT
 #include "pxr_plot.h"
+#include "preview.h"
 #endif
+#include "shot.h"
 
 namespace {
 
@@ -204,6 +206,28 @@ int Plot(const std::string& path, const std::string& wanted, const std::string& 
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+// preview
+// ---------------------------------------------------------------------------
+
+int Preview(const pxr::PreviewRequest& request) {
+    const pxr::ParsedFile parsed = ParseWellFormed(request.input);
+    for (const pxr::Finding& finding : pxr::CheckContent(parsed)) {
+        if (!finding.IsWarning()) throw Failure{At(request.input, finding) + " (pxr validate lists every problem)"};
+    }
+    const pxr::File& file = parsed.file;
+    if (file.tracks.empty()) throw Failure{request.input + ": has no tracks to play"};
+    const size_t index = request.track.empty() ? 0 : ChooseTrack(request.input, file, request.track);
+    std::string video;
+    try {
+        video = pxr::RenderPreview(file.tracks[index], request);
+    } catch (const std::runtime_error& e) {
+        throw Failure{"preview: " + std::string(e.what())};
+    }
+    WriteOutput(request.output, video);
+    return 0;
+}
+
 #endif  // PXR_WITH_PLOT
 
 }  // namespace
@@ -215,7 +239,7 @@ int Plot(const std::string& path, const std::string& wanted, const std::string& 
 namespace {
 
 constexpr const char* kVersion = "pxr 1.1 (.pxr files with magic PXR1)";
-const char* const kCommands[] = {"info", "dump", "build", "validate", "plot"};
+const char* const kCommands[] = {"info", "dump", "build", "validate", "plot", "shot", "preview"};
 
 // What `plot` says where it is not built (its drawing library is not there
 // for Windows): where a track's path can be seen instead.
@@ -262,6 +286,12 @@ int Run(const std::vector<std::string>& arguments) {
         std::cerr << "pxr: " << kNoPlot << "\n";
         return 1;
     }
+    // The preview draws with the simulated host, which is not built for Windows.
+    if (arguments.size() >= 2 && arguments[1] == "preview") {
+        std::cerr << "pxr: preview is not in this build of pxr: run pxr preview on Linux, or import the file into "
+                     "Blender with the add-on pelorix_pxr.py and play it there\n";
+        return 1;
+    }
 #endif
 
     std::string input;
@@ -297,6 +327,13 @@ int Run(const std::vector<std::string>& arguments) {
         "from key to key; equal times in a row are allowed (playback takes them as a cut).");
     validate->add_option("FILE", input, "the .pxr file")->required();
 
+    pxr::ShotRequest shotRequest;
+    CLI::App* shot = pxr::AddShotCommand(app, shotRequest);
+#ifdef PXR_WITH_PLOT
+    pxr::PreviewRequest previewRequest;
+    CLI::App* preview = pxr::AddPreviewCommand(app, previewRequest);
+#endif
+
     try {
         app.parse(argc, argv.data());
     } catch (const CLI::ParseError& e) {
@@ -316,7 +353,11 @@ int Run(const std::vector<std::string>& arguments) {
 #ifdef PXR_WITH_PLOT
         else if (plot->parsed())
             status = Plot(input, track, output);
+        else if (preview->parsed())
+            status = Preview(previewRequest);
 #endif
+        else if (shot->parsed())
+            status = pxr::RunShot(shotRequest, WriteOutput);
         else
             status = Validate(input);
         // A full disk must not pass for a finished dump.

@@ -96,4 +96,16 @@ inline double Acos(double x) {
     return 2 * detail::AtanUnit(std::sqrt((1 - x) / (1 + x)));
 }
 
+inline double Tan(double x) { return Sin(x) / Cos(x); }
+
+// atan2 from the unit-range atan: the smaller of |y| and |x| over the larger,
+// then the octant's reflection and the signs.
+inline double Atan2(double y, double x) {
+    const double ay = std::fabs(y), ax = std::fabs(x);
+    if (ax == 0 && ay == 0) return 0;
+    double angle = ay <= ax ? detail::AtanUnit(ay / ax) : kPi / 2 - detail::AtanUnit(ax / ay);
+    if (x < 0) angle = kPi - angle;
+    return y < 0 ? -angle : angle;
+}
+
 }  // namespace pxr::portable

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "rotation.h"
+#include "shaping.h"
 #include "smooth.h"
 
 namespace pxr {
@@ -224,16 +226,16 @@ HostQuat ReadRotation(const Json& key, const std::string& path) {
 }
 
 RotationKey ReadRotationKey(const Json& key, const std::string& path, float time) {
-    ExpectObject(key, path, {"time", "seconds", "quat", "angles"});
+    ExpectObject(key, path, {"time", "seconds", "quat", "angles", "ease"});
     return {time, ReadRotation(key, path)};
 }
 PositionKey ReadPositionKey(const Json& key, const std::string& path, float time) {
-    ExpectObject(key, path, {"time", "seconds", "pos"});
+    ExpectObject(key, path, {"time", "seconds", "pos", "ease"});
     const auto p = FiniteFloats<3>(Required(key, path, "pos"), Child(path, "pos"));
     return {time, p[0], p[1], p[2]};
 }
 FovKey ReadFovKey(const Json& key, const std::string& path, float time) {
-    ExpectObject(key, path, {"time", "seconds", "fov"});
+    ExpectObject(key, path, {"time", "seconds", "fov", "ease"});
     return {time, FiniteFloat(Required(key, path, "fov"), Child(path, "fov"))};
 }
 
@@ -316,27 +318,105 @@ std::vector<Key> Smoothed(const std::vector<Key>& keys, double rate, const std::
     return smooth(keys, rate);
 }
 
+// ---------------------------------------------------------------------------
+// Shaping: "ease", "timing", "lookAt" (shaping.h)
+// ---------------------------------------------------------------------------
+
+// Seconds of easing: 0 or more.
+double ReadEaseSeconds(const Json& value, const std::string& path) {
+    const float seconds = FiniteFloat(value, path);
+    if (seconds < 0) Refuse(path, FormatFloat(seconds) + " s of easing is below 0");
+    return seconds;
+}
+
+Shaping ReadShaping(const Json& track, const std::string& path) {
+    Shaping shaping;
+    shaping.trackPath = path;
+    if (const Json* ease = Find(track, "ease")) {
+        shaping.easePath = Child(path, "ease");
+        ExpectObject(*ease, shaping.easePath, {"in", "out"});
+        if (const Json* in = Find(*ease, "in")) shaping.easeIn = ReadEaseSeconds(*in, Child(shaping.easePath, "in"));
+        if (const Json* out = Find(*ease, "out")) shaping.easeOut = ReadEaseSeconds(*out, Child(shaping.easePath, "out"));
+    }
+    // Per key: "ease": seconds, a rest point at the key's time.
+    for (const char* list : {"rotation", "position", "fov"}) {
+        const Json* keys = Find(track, list);
+        if (keys == nullptr || !keys->is_array()) continue;  // refused where the keys are read
+        for (size_t k = 0; k < keys->size(); ++k) {
+            const Json& key = (*keys)[k];
+            const Json* ease = key.is_object() ? Find(key, "ease") : nullptr;
+            if (ease == nullptr) continue;
+            const std::string keyPath = Child(Child(path, list), k);
+            const double seconds = ReadEaseSeconds(*ease, Child(keyPath, "ease"));
+            if (seconds > 0) shaping.keyEases.push_back({ReadTime(key, keyPath).time, seconds, Child(keyPath, "ease")});
+        }
+    }
+    if (const Json* timing = Find(track, "timing")) {
+        shaping.timingPath = Child(path, "timing");
+        if (!timing->is_string() || timing->get_ref<const std::string&>() != "even") {
+            Refuse(shaping.timingPath, "expected \"even\" (the only timing there is besides the keys' own)");
+        }
+        shaping.evenTiming = true;
+    }
+    // "lookAt": [right, forward, up], or a list of
+    // {"at": [right, forward, up], "from": seconds, "to": seconds}.
+    if (const Json* lookAt = Find(track, "lookAt")) {
+        const std::string lookPath = Child(path, "lookAt");
+        const auto point = [](const Json& value, const std::string& at) {
+            const auto p = FiniteFloats<3>(value, at);
+            return Vector3{p[0], p[1], p[2]};
+        };
+        if (lookAt->is_array() && !lookAt->empty() && (*lookAt)[0].is_object()) {
+            for (size_t i = 0; i < lookAt->size(); ++i) {
+                const Json& entry = (*lookAt)[i];
+                const std::string entryPath = Child(lookPath, i);
+                ExpectObject(entry, entryPath, {"at", "from", "to"});
+                LookAt look{point(Required(entry, entryPath, "at"), Child(entryPath, "at")), {}, {}, entryPath};
+                for (const char* end : {"from", "to"}) {
+                    const Json* seconds = Find(entry, end);
+                    if (seconds == nullptr) continue;
+                    const float time = static_cast<float>(FiniteFloat(*seconds, Child(entryPath, end)) * kTimeUnitsPerSecond);
+                    (end[0] == 'f' ? look.from : look.to) = time;
+                }
+                shaping.lookAts.push_back(look);
+            }
+        } else {
+            shaping.lookAts.push_back({point(*lookAt, lookPath), {}, {}, lookPath});
+        }
+    }
+    return shaping;
+}
+
 Track ReadTrack(const Json& value, const std::string& path, std::vector<std::string>& warnings) {
-    ExpectObject(value, path, {"name", "reserved", "rotation", "position", "fov", "smooth"});
+    ExpectObject(value, path, {"name", "reserved", "rotation", "position", "fov", "smooth", "ease", "timing", "lookAt"});
     Track track;
     track.name = ReadName(Required(value, path, "name"), Child(path, "name"));
     if (const Json* reserved = Find(value, "reserved")) track.reserved = ReadReserved(*reserved, Child(path, "reserved"));
-    track.rotation = ReadKeys(Required(value, path, "rotation"), Child(path, "rotation"), ReadRotationKey);
-    if (track.rotation.empty()) Refuse(Child(path, "rotation"), "a track needs a rotation key to be played");
-    const std::string endsAtOnce = EndsAtOnceWarning(track.rotation.back().time);
-    if (!endsAtOnce.empty()) {
-        warnings.push_back(Child(Child(Child(path, "rotation"), track.rotation.size() - 1), "time") + ": track " +
-                           endsAtOnce);
+    const Shaping shaping = ReadShaping(value, path);
+    // With a look-at point the rotation keys can all come from it.
+    if (const Json* rotation = !shaping.lookAts.empty() ? Find(value, "rotation") : &Required(value, path, "rotation")) {
+        track.rotation = ReadKeys(*rotation, Child(path, "rotation"), ReadRotationKey);
+        if (track.rotation.empty() && shaping.lookAts.empty()) {
+            Refuse(Child(path, "rotation"), "a track needs a rotation key to be played");
+        }
     }
     if (const Json* position = Find(value, "position")) {
         track.position = ReadKeys(*position, Child(path, "position"), ReadPositionKey);
     }
     if (const Json* fov = Find(value, "fov")) track.fov = ReadKeys(*fov, Child(path, "fov"), ReadFovKey);
-    if (const Json* smooth = Find(value, "smooth")) {
-        const double rate = ReadSmoothRate(*smooth, Child(path, "smooth"));
-        track.rotation = Smoothed(track.rotation, rate, Child(path, "rotation"), SmoothRotations);
-        track.position = Smoothed(track.position, rate, Child(path, "position"), SmoothPositions);
-        track.fov = Smoothed(track.fov, rate, Child(path, "fov"), SmoothFov);
+    std::optional<double> rate;
+    if (const Json* smooth = Find(value, "smooth")) rate = ReadSmoothRate(*smooth, Child(path, "smooth"));
+    if (shaping.Any()) {
+        track = Shape(track, shaping, rate);
+    } else if (rate) {
+        track.rotation = Smoothed(track.rotation, *rate, Child(path, "rotation"), SmoothRotations);
+        track.position = Smoothed(track.position, *rate, Child(path, "position"), SmoothPositions);
+        track.fov = Smoothed(track.fov, *rate, Child(path, "fov"), SmoothFov);
+    }
+    const std::string endsAtOnce = EndsAtOnceWarning(track.rotation.back().time);
+    if (!endsAtOnce.empty()) {
+        warnings.push_back(Child(Child(Child(path, "rotation"), track.rotation.size() - 1), "time") + ": track " +
+                           endsAtOnce);
     }
     return track;
 }

@@ -17,7 +17,9 @@
 // "angles": [pitch, roll, yaw] in degrees in place of "quat" (see rotation.h),
 // no "position" or "fov" list for a track without such keys, // or /* */
 // comments, and, per track, "smooth": {"rate": 30}: the given keys resampled
-// at that many keys per second along smooth curves through them (smooth.h).
+// at that many keys per second along smooth curves through them (smooth.h);
+// "ease": {"in": S, "out": S} and, on a key, "ease": S; "timing": "even"; and
+// "lookAt": [right, forward, up], which makes "rotation" optional (shaping.h).
 // It writes only what `pxr validate` accepts: names of at most 30 bytes, finite
 // numbers, unit quaternions, at least one rotation key per track, and key times
 // from 0 on that never fall (equal times are allowed: they make a cut). A key

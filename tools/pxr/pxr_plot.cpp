@@ -44,6 +44,7 @@ constexpr Rgb kPositionKey{0.93, 0.50, 0.10};
 constexpr Rgb kRotationKey{0.55, 0.20, 0.65};
 constexpr Rgb kView{0.10, 0.58, 0.25};
 constexpr Rgb kFov{0.78, 0.15, 0.20};
+constexpr Rgb kSpeed{0.10, 0.45, 0.55};
 constexpr Rgb kNote{0.40, 0.40, 0.45};
 
 // Intervals between view arrows, in seconds; the first that keeps to
@@ -394,6 +395,73 @@ void DrawFovView(Canvas& c, const Rect& area, const Track& track, float duration
 }
 
 // ---------------------------------------------------------------------------
+// Speed against time
+// ---------------------------------------------------------------------------
+
+// How fast the camera moves through the world between neighbouring samples, in
+// units per second, drawn at the middle of each step: easing shows as a ramp
+// from 0, even timing as a flat line. A cut (two samples at one time) breaks
+// the line.
+void DrawSpeedView(Canvas& c, const Rect& area, float duration, const std::vector<PlaybackSample>& samples) {
+    c.Text("Speed (units per second) against time", area.x, area.y - 22, 14, kInk, 0, 0, true);
+    const double seconds = std::max(duration / kTimeUnitsPerSecond, 1.0 / kTimeUnitsPerSecond);
+    struct Point {
+        double seconds, speed;
+        bool joined;  // to the point before
+    };
+    std::vector<Point> points;
+    double high = 0;
+    bool joined = false;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const PlaybackSample& a = samples[i - 1];
+        const PlaybackSample& b = samples[i];
+        const double dt = (double(b.time) - a.time) / kTimeUnitsPerSecond;
+        const double dx = double(b.position.x) - a.position.x, dy = double(b.position.y) - a.position.y,
+                     dz = double(b.position.z) - a.position.z;
+        const double speed = std::sqrt(dx * dx + dy * dy + dz * dz) / dt;
+        if (!(dt > 0) || !std::isfinite(speed)) {
+            joined = false;
+            continue;
+        }
+        points.push_back({(double(a.time) + b.time) / 2 / kTimeUnitsPerSecond, speed, joined});
+        joined = true;
+        high = std::max(high, speed);
+    }
+
+    const auto X = [&](double s) { return area.x + s / seconds * area.w; };
+    const double top = high > 0 ? high * 1.12 : 1;
+    const auto Y = [&](double v) { return area.y + area.h - v / top * area.h; };
+    const double timeStep = NiceStep(seconds, 10);
+    for (const double s : Ticks(0, seconds, timeStep)) {
+        c.Line(X(s), area.y, X(s), area.y + area.h, kGrid, 1);
+        c.Text(Label(s, timeStep), X(s), area.y + area.h + 4, 11, kInk, 0.5);
+    }
+    c.Text("time (s) \u2192", area.x + area.w, area.y + area.h + 20, 12, kNote, 1);
+    if (!(high > 0)) {
+        c.Text("The camera does not move.", area.x + area.w / 2, area.y + area.h / 2, 14, kNote, 0.5, 0.5);
+        c.Frame(area);
+        return;
+    }
+    const double speedStep = NiceStep(top, 4);
+    for (const double v : Ticks(0, top, speedStep)) {
+        c.Line(area.x, Y(v), area.x + area.w, Y(v), kGrid, 1);
+        c.Text(Label(v, speedStep), area.x - 5, Y(v), 11, kInk, 1, 0.5);
+    }
+    c.Clip(area);
+    cairo_t* cr = c.cr();
+    c.Colour(kSpeed);
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (const Point& p : points) {
+        if (p.joined) cairo_line_to(cr, X(p.seconds), Y(p.speed));
+        else cairo_move_to(cr, X(p.seconds), Y(p.speed));
+    }
+    cairo_stroke(cr);
+    c.Unclip();
+    c.Frame(area);
+}
+
+// ---------------------------------------------------------------------------
 // Title and legend
 // ---------------------------------------------------------------------------
 
@@ -495,7 +563,8 @@ std::string PlotTrackPng(const Track& track, size_t index, const std::string& fi
     DrawPathView(c, {side, centre(1), centre(2), scale}, sideAxes, gridStep, marks,
                  "From the right side (forward is to the right)");
 
-    DrawFovView(c, {70, 660, 1110, 190}, track, duration, samples);
+    DrawFovView(c, {70, 660, 1110, 170}, track, duration, samples);
+    DrawSpeedView(c, {70, 895, 1110, 170}, duration, samples);
     return c.Png();
 }
 

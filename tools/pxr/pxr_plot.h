@@ -1,6 +1,7 @@
 // `pxr plot`: one picture of a track as playback moves the camera along it:
 // the path from above and from the side with its keys and the view direction
-// at regular times, and the field of view against time.
+// at regular times, the field of view against time, and the speed against
+// time.
 #pragma once
 
 #include <stdexcept>
@@ -17,7 +18,7 @@ public:
 };
 
 inline constexpr int kPlotWidth = 1200;
-inline constexpr int kPlotHeight = 900;
+inline constexpr int kPlotHeight = 1110;
 
 // The picture of track number `index` (named in the title with `fileName`)
 // as PNG bytes. The track must have rotation keys and a finite last key time.

@@ -1,0 +1,295 @@
+#include "shot.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+#include "portable_math.h"
+#include "pxr_format.h"
+#include "pxr_json.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kPi / 180;
+constexpr double kRate = 30;              // keys per second the build makes from the shot's keys
+constexpr double kDegreesPerKey = 10;     // orbit and pan: keys this far apart, so slerps never go the long way
+constexpr double kDollyZoomKeysPerSecond = 10;
+constexpr double kLongestShot = 3600;     // seconds
+constexpr double kMostTurn = 3600;        // degrees
+
+// The defaults: each kind makes a pleasant 8-second shot as it is.
+constexpr double kSeconds = 8;
+constexpr double kEase = 1;
+constexpr double kOrbitRadius = 20, kOrbitHeight = 6, kOrbitDegrees = 360;
+constexpr double kDollyDistance = 12;
+constexpr double kCraneRise = 8, kCraneDistance = 6, kCraneTilt = -30;
+constexpr double kPanDegrees = 90;
+constexpr double kDollyZoomDistance = 20, kDollyZoomBack = 15, kDollyZoomFov = 60;
+constexpr double kWidestFov = 170;
+
+// ---------------------------------------------------------------------------
+// Options
+// ---------------------------------------------------------------------------
+
+struct Option {
+    const char* flag;
+    std::optional<double> ShotRequest::*field;
+};
+const Option kOptions[] = {
+    {"--radius", &ShotRequest::radius},     {"--height", &ShotRequest::height}, {"--degrees", &ShotRequest::degrees},
+    {"--distance", &ShotRequest::distance}, {"--rise", &ShotRequest::rise},     {"--tilt", &ShotRequest::tilt},
+    {"--fov", &ShotRequest::fov},           {"--back", &ShotRequest::back},
+};
+
+[[noreturn]] void Refuse(const std::string& why) { throw std::invalid_argument(why); }
+
+// Refuses options the kind does not take (--seconds and --ease every kind does).
+void ExpectOnly(const ShotRequest& r, std::initializer_list<std::string_view> taken) {
+    for (const Option& option : kOptions) {
+        if ((r.*option.field).has_value() && std::find(taken.begin(), taken.end(), option.flag) == taken.end()) {
+            Refuse(std::string(option.flag) + " does not apply to " + r.kind);
+        }
+    }
+    if (!r.direction.empty() && r.kind != "orbit") Refuse("--direction does not apply to " + r.kind);
+}
+
+std::string Text(double value) { return FormatFloat(static_cast<float>(value)); }
+
+// The option's value within [low, high] (ends as `open` says), or its default.
+double Within(std::optional<double> value, double fallback, const char* flag, double low, double high,
+              bool openLow = false) {
+    const double v = value.value_or(fallback);
+    if (!std::isfinite(v) || v < low || v > high || (openLow && v == low)) {
+        Refuse(std::string(flag) + " " + Text(v) + " is not " + (openLow ? "above " : "from ") + Text(low) +
+               (openLow ? " and at most " : " to ") + Text(high));
+    }
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// JSON text
+// ---------------------------------------------------------------------------
+
+struct Keys {
+    std::vector<std::string> rotation, position, fov;
+};
+
+std::string Numbers(std::initializer_list<double> values) {
+    std::string text = "[";
+    for (const double v : values) text += (text.size() > 1 ? ", " : "") + Text(v + 0.0);  // no -0
+    return text + "]";
+}
+
+void AddPosition(Keys& keys, double seconds, double right, double forward, double up) {
+    keys.position.push_back("{\"seconds\": " + Text(seconds) + ", \"pos\": " + Numbers({right, forward, up}) + "}");
+}
+void AddAngles(Keys& keys, double seconds, double pitch, double yaw) {
+    keys.rotation.push_back("{\"seconds\": " + Text(seconds) + ", \"angles\": " + Numbers({pitch, 0, yaw}) + "}");
+}
+void AddFov(Keys& keys, double seconds, double fov) {
+    keys.fov.push_back("{\"seconds\": " + Text(seconds) + ", \"fov\": " + Text(fov) + "}");
+}
+
+std::string List(const char* name, const std::vector<std::string>& keys) {
+    std::string text = ",\n      \"" + std::string(name) + "\": [";
+    for (size_t i = 0; i < keys.size(); ++i) text += (i ? ",\n        " : "\n        ") + keys[i];
+    return text + "\n      ]";
+}
+
+std::string TrackJson(const std::string& comment, const std::string& name, double ease, const std::string& extra,
+                      const Keys& keys) {
+    std::string text = "// " + comment + "\n// Made by pxr shot: edit it and build it with pxr build.\n";
+    text += "{\n  \"tracks\": [\n    {\n      \"name\": \"" + name + "\",\n";
+    text += "      \"smooth\": {\"rate\": " + Text(kRate) + "},\n";
+    text += "      \"ease\": {\"in\": " + Text(ease) + ", \"out\": " + Text(ease) + "}" + extra;
+    if (!keys.rotation.empty()) text += List("rotation", keys.rotation);
+    if (!keys.position.empty()) text += List("position", keys.position);
+    if (!keys.fov.empty()) text += List("fov", keys.fov);
+    return text + "\n    }\n  ]\n}\n";
+}
+
+// ---------------------------------------------------------------------------
+// The kinds
+// ---------------------------------------------------------------------------
+
+// Circles the point `radius` ahead and `height` below the start, keeping the
+// camera's height and looking at the point. Seen from above, "right" goes
+// counter-clockwise: the camera sets off to its right.
+std::string Orbit(const ShotRequest& r, double seconds, double ease) {
+    ExpectOnly(r, {"--radius", "--height", "--degrees"});
+    const double radius = Within(r.radius, kOrbitRadius, "--radius", 0, 1e5, true);
+    const double height = Within(r.height, kOrbitHeight, "--height", -1e5, 1e5);
+    const double degrees = Within(r.degrees, kOrbitDegrees, "--degrees", 0, kMostTurn, true);
+    if (!r.direction.empty() && r.direction != "left" && r.direction != "right") {
+        Refuse("--direction " + Quoted(r.direction) + " is neither left nor right");
+    }
+    const double sign = r.direction == "left" ? -1 : 1;
+    const int steps = std::max(2, static_cast<int>(std::ceil(degrees / kDegreesPerKey)));
+    Keys keys;
+    for (int i = 0; i <= steps; ++i) {
+        const double angle = sign * degrees * kRadiansPerDegree * i / steps;
+        AddPosition(keys, seconds * i / steps, radius * pxr::portable::Sin(angle), radius * (1 - pxr::portable::Cos(angle)), 0);
+    }
+    const std::string lookAt = ",\n      \"lookAt\": " + Numbers({0, radius, -height});
+    return TrackJson("An orbit of " + Text(degrees) + " degrees around a point " + Text(radius) + " ahead and " +
+                         Text(height) + " below, in " + Text(seconds) + " s.",
+                     r.name, ease, lookAt, keys);
+}
+
+// Straight ahead, level.
+std::string Dolly(const ShotRequest& r, double seconds, double ease) {
+    ExpectOnly(r, {"--distance"});
+    const double distance = Within(r.distance, kDollyDistance, "--distance", -1e5, 1e5);
+    Keys keys;
+    AddAngles(keys, 0, 0, 0);
+    AddAngles(keys, seconds, 0, 0);
+    AddPosition(keys, 0, 0, 0, 0);
+    AddPosition(keys, seconds, 0, distance, 0);
+    return TrackJson("A dolly of " + Text(distance) + " ahead in " + Text(seconds) + " s.", r.name, ease, "", keys);
+}
+
+// Up and ahead in a straight line, tilting from level to `tilt` degrees
+// (below 0: down).
+std::string Crane(const ShotRequest& r, double seconds, double ease) {
+    ExpectOnly(r, {"--rise", "--distance", "--tilt"});
+    const double rise = Within(r.rise, kCraneRise, "--rise", -1e5, 1e5);
+    const double distance = Within(r.distance, kCraneDistance, "--distance", -1e5, 1e5);
+    const double tilt = Within(r.tilt, kCraneTilt, "--tilt", -90, 90);
+    Keys keys;
+    AddAngles(keys, 0, 0, 0);
+    AddAngles(keys, seconds, tilt, 0);
+    AddPosition(keys, 0, 0, 0, 0);
+    AddPosition(keys, seconds, 0, distance, rise);
+    return TrackJson("A crane up " + Text(rise) + " and " + Text(distance) + " ahead, tilting to " + Text(tilt) +
+                         " degrees, in " + Text(seconds) + " s.",
+                     r.name, ease, "", keys);
+}
+
+// Turns on the spot; above 0 to the left (counter-clockwise seen from above).
+std::string Pan(const ShotRequest& r, double seconds, double ease) {
+    ExpectOnly(r, {"--degrees"});
+    const double degrees = Within(r.degrees, kPanDegrees, "--degrees", -kMostTurn, kMostTurn);
+    if (degrees == 0) Refuse("--degrees 0 makes no pan");
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(degrees) / kDegreesPerKey)));
+    Keys keys;
+    for (int i = 0; i <= steps; ++i) AddAngles(keys, seconds * i / steps, 0, degrees * i / steps);
+    AddPosition(keys, 0, 0, 0, 0);
+    return TrackJson("A pan of " + Text(degrees) + " degrees in " + Text(seconds) + " s.", r.name, ease, "", keys);
+}
+
+// Moves back by `back` from a subject `distance` ahead while narrowing the
+// field of view, so that the subject keeps its size on screen.
+//
+// The field of view is horizontal, across the screen's width. At depth z it
+// spans 2 z tan(fov / 2), so a subject of width w at depth z fills
+//     w / (2 z tan(fov / 2))
+// of the width. For that share to stay what it was at the start (depth d,
+// field of view fov0) while the camera backs away to depth z = d + b:
+//     z tan(fov / 2) = d tan(fov0 / 2),  fov(z) = 2 atan(d tan(fov0 / 2) / z).
+// Keys every tenth of a second; the build's monotone cubic passes through them
+// with the subject's size within a fraction of a per cent between them.
+std::string DollyZoom(const ShotRequest& r, double seconds, double ease) {
+    ExpectOnly(r, {"--distance", "--back", "--fov"});
+    const double distance = Within(r.distance, kDollyZoomDistance, "--distance", 0, 1e5, true);
+    const double back = Within(r.back, kDollyZoomBack, "--back", -distance, 1e5, true);
+    const double fov0 = Within(r.fov, kDollyZoomFov, "--fov", 0, kWidestFov, true);
+    const double extent = distance * pxr::portable::Tan(fov0 / 2 * kRadiansPerDegree);  // half the width seen at the subject
+    const auto fovAt = [&](double depth) { return 2 * std::atan(extent / depth) / kRadiansPerDegree; };
+    if (fovAt(distance + back) > kWidestFov) {
+        Refuse("--back " + Text(back) + " moves so close that the view would have to be wider than " +
+               Text(kWidestFov) + " degrees");
+    }
+    const int steps = std::max(1, static_cast<int>(std::ceil(seconds * kDollyZoomKeysPerSecond)));
+    Keys keys;
+    AddAngles(keys, 0, 0, 0);
+    AddAngles(keys, seconds, 0, 0);
+    for (int i = 0; i <= steps; ++i) {
+        const double u = double(i) / steps, at = seconds * i / steps;
+        AddPosition(keys, at, 0, -back * u, 0);
+        AddFov(keys, at, fovAt(distance + back * u));
+    }
+    return TrackJson("A dolly zoom: " + Text(back) + " back from a subject " + Text(distance) +
+                         " ahead, the view narrowing from " + Text(fov0) + " degrees, in " + Text(seconds) + " s.",
+                     r.name, ease, "", keys);
+}
+
+}  // namespace
+
+std::string ShotJson(const ShotRequest& request) {
+    ShotRequest r = request;
+    if (r.name.empty()) r.name = r.kind;
+    if (r.name.size() > static_cast<size_t>(kTrackNameMax) ||
+        !std::all_of(r.name.begin(), r.name.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; })) {
+        Refuse("--name " + Quoted(r.name) + ": up to 30 printable ASCII characters, without \" and \\");
+    }
+    const double seconds = Within(r.seconds, kSeconds, "--seconds", 0, kLongestShot, true);
+    const double ease = Within(r.ease, kEase, "--ease", 0, kLongestShot);
+    if (2 * ease > seconds) Refuse("--ease " + Text(ease) + ": easing in and out takes longer than the shot");
+    if (r.kind == "orbit") return Orbit(r, seconds, ease);
+    if (r.kind == "dolly") return Dolly(r, seconds, ease);
+    if (r.kind == "crane") return Crane(r, seconds, ease);
+    if (r.kind == "pan") return Pan(r, seconds, ease);
+    if (r.kind == "dollyzoom") return DollyZoom(r, seconds, ease);
+    Refuse("no shot called " + Quoted(r.kind) + " (orbit, dolly, crane, pan, dollyzoom)");
+}
+
+CLI::App* AddShotCommand(CLI::App& app, ShotRequest& r) {
+    CLI::App* shot = app.add_subcommand(
+        "shot",
+        "Writes a ready-made move as JSON for pxr build (or, with --pxr, the .pxr itself). Each kind makes an\n"
+        "8-second shot without options, eased in and out over 1 s:\n"
+        "  orbit      circles a point --radius ahead and --height below, looking at it (--degrees, --direction)\n"
+        "  dolly      moves --distance straight ahead\n"
+        "  crane      rises by --rise and moves --distance ahead, tilting to --tilt degrees\n"
+        "  pan        turns by --degrees on the spot (above 0 to the left)\n"
+        "  dollyzoom  moves --back from a subject --distance ahead, narrowing the view from --fov degrees so\n"
+        "             that the subject keeps its size on screen");
+    shot->add_option("KIND", r.kind, "orbit, dolly, crane, pan or dollyzoom")->required();
+    shot->add_option("-o,--output", r.output,
+                     "the file to write, - for standard output; a link is followed, a device or a pipe written in\n"
+                     "place, a read-only file refused")
+        ->required();
+    shot->add_flag("--pxr", r.pxr, "write the built .pxr rather than its JSON");
+    shot->add_option("--name", r.name, "the track's name (the kind's by default)");
+    shot->add_option("--seconds", r.seconds, "how long the shot lasts (8)");
+    shot->add_option("--ease", r.ease, "seconds of easing in and of easing out (1; 0 for none)");
+    shot->add_option("--radius", r.radius, "orbit: distance from the point circled (20)");
+    shot->add_option("--height", r.height, "orbit: how far the point lies below the camera (6)");
+    shot->add_option("--degrees", r.degrees, "orbit: how far around (360); pan: how far to turn (90)");
+    shot->add_option("--direction", r.direction, "orbit: right (counter-clockwise seen from above) or left");
+    shot->add_option("--distance", r.distance,
+                     "dolly: how far ahead (12); crane: how far ahead (6); dollyzoom: the subject's distance (20)");
+    shot->add_option("--rise", r.rise, "crane: how far up (8)");
+    shot->add_option("--tilt", r.tilt, "crane: the pitch at the end in degrees, below 0 down (-30)");
+    shot->add_option("--back", r.back, "dollyzoom: how far back the camera moves (15)");
+    shot->add_option("--fov", r.fov, "dollyzoom: the field of view at the start in degrees (60)");
+    return shot;
+}
+
+int RunShot(const ShotRequest& request, const std::function<void(const std::string&, const std::string&)>& write) {
+    std::string json;
+    try {
+        json = ShotJson(request);
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error(std::string("shot: ") + e.what());
+    }
+    if (!request.pxr) {
+        write(request.output, json);
+        return 0;
+    }
+    std::vector<std::string> warnings;
+    const File file = FromJsonText(json, &warnings);
+    for (const std::string& warning : warnings) std::cerr << "pxr: shot: warning: " << warning << "\n";
+    write(request.output, Write(file));
+    return 0;
+}
+
+}  // namespace pxr
