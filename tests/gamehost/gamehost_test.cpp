@@ -1,6 +1,9 @@
 // The game preset's test DLL on the emulated CPU, in a fresh simulated host.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -722,4 +725,156 @@ TEST(PeImageLoad, RelocatesEveryEntryOfEveryBlock) {
     EXPECT_GT(entries, 100);
     EXPECT_GT(blocksEndingInOne, 0) << "no block whose last entry matters";
     UnloadPeImage(image);
+}
+
+// --- px-gamehost: its check, and damaged or misnamed copies of the real DLLs ----
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+RunResult RunGameHost(const std::string& arguments, const fs::path& scratch) {
+    const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
+    const std::string command =
+        std::string(PX_GAMEHOST) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream o(out), e(err);
+    r.out.assign(std::istreambuf_iterator<char>(o), {});
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Replaces the one zero-terminated `from` in the file by `to` (of its length).
+void ReplaceName(std::vector<char>& f, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    const std::string needle = from + '\0';
+    const auto at = std::search(f.begin(), f.end(), needle.begin(), needle.end());
+    ASSERT_NE(at, f.end()) << from;
+    std::copy(to.begin(), to.end(), at);
+}
+
+// An invalid instruction (ud2) at the start of the exported function `symbol`.
+void BreakFunction(std::vector<char>& f, const std::string& path, const std::string& symbol) {
+    const std::string command = std::string(PX_MINGW_NM) + " " + path;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512];
+    uint32_t address = 0;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        char name[400] = {};
+        unsigned value = 0;
+        if (std::sscanf(line, "%x %*c %399s", &value, name) == 2 && symbol == name) address = value;
+    }
+    pclose(pipe);
+    ASSERT_NE(address, 0u) << symbol;
+    const uint32_t pe = PeOffset(f);
+    const size_t at = FileOffset(f, pe, address - ReadU32(f, pe + 24 + 28));
+    f[at] = 0x0F, f[at + 1] = 0x0B;
+}
+
+// How many functions a DLL's file imports from `dll`, by the MinGW objdump's listing.
+int ImportsFrom(const std::string& path, const std::string& dll) {
+    std::string objdump = PX_MINGW_NM;
+    objdump.replace(objdump.rfind("nm"), 2, "objdump");
+    std::FILE* pipe = popen((objdump + " -p " + path).c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char line[512];
+    int count = 0;
+    bool inside = false;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        const std::string text(line);
+        if (text.find("DLL Name: ") != std::string::npos) {
+            inside = text.find("DLL Name: " + dll + "\n") != std::string::npos;
+        } else if (inside) {
+            unsigned hint = 0, ordinal = 0;
+            char name[400];
+            if (text == "\n") inside = false;
+            else if (std::sscanf(line, " %x %u %399s", &hint, &ordinal, name) == 3) ++count;
+        }
+    }
+    pclose(pipe);
+    return count;
+}
+
+}  // namespace
+
+// The check turns the free camera on, opens the animation windows and the
+// settings screen, and passes when the last frame draws; usage errors exit 2,
+// a folder that is not there is one line and exit 1.
+TEST(GameHostProgram, ChecksTheBuildAndAnswersUsageErrors) {
+    TempFolder scratch("gamehost-run");
+    ASSERT_FALSE(scratch.path.empty());
+    RunResult r = RunGameHost(PX_GAME_BUILD_DIR " --frames 5", scratch.path);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("ran 35 frames"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" 0 draw commands"), std::string::npos) << r.out;
+
+    for (const char* arguments : {"", "--frames -1 " PX_GAME_BUILD_DIR, "--frames x " PX_GAME_BUILD_DIR,
+                                  "--no-such-option " PX_GAME_BUILD_DIR}) {
+        r = RunGameHost(arguments, scratch.path);
+        EXPECT_EQ(r.exitCode, 2) << "[" << arguments << "] " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "[" << arguments << "] " << r.err;
+    }
+    r = RunGameHost((scratch.path / "no-such-folder").string(), scratch.path);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("no-such-folder does not exist"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// Copies of the real DLLs, misnamed, swapped or broken: one short line that
+// says what is wrong, exit 1.
+TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
+    const std::string toolkitPath = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
+    const std::string pluginPath = FindGameDll(PX_GAME_BUILD_DIR, "Pelorix.asi");
+    ASSERT_FALSE(toolkitPath.empty() || pluginPath.empty()) << PX_GAME_BUILD_DIR;
+    const std::vector<char> toolkit = ReadBytes(toolkitPath), plugin = ReadBytes(pluginPath);
+    // Every plug-in import from the toolkit, and every toolkit import from
+    // KERNEL32, is unserved once the DLL's name is misspelt.
+    const int fromToolkit = ImportsFrom(pluginPath, "Brisel.fp"), fromKernel = ImportsFrom(toolkitPath, "KERNEL32.dll");
+    ASSERT_GT(fromToolkit, 20);
+    ASSERT_GT(fromKernel, 10);
+    const int pluginImports = ImportsFrom(pluginPath, "KERNEL32.dll") + ImportsFrom(pluginPath, "msvcrt.dll") +
+                              ImportsFrom(pluginPath, "USER32.dll") + ImportsFrom(pluginPath, "Hooks.asi") +
+                              fromToolkit;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<char>& t, std::vector<char>& p)> damage;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"plug-in imports from Brisem.fp", [](auto&, auto& p) { ReplaceName(p, "Brisel.fp", "Brisem.fp"); },
+         {"Pelorix.asi imports from Brisem.fp, a DLL that is neither loaded nor served (first Brisem.fp!_Z",
+          std::to_string(fromToolkit) + " of its " + std::to_string(pluginImports) + " imports cannot be served"}},
+        {"toolkit imports from IERNEL32.dll", [](auto& t, auto&) { ReplaceName(t, "KERNEL32.dll", "IERNEL32.dll"); },
+         {"Brisel.fp imports from IERNEL32.dll, a DLL that is neither loaded nor served (first IERNEL32.dll!",
+          std::to_string(fromKernel) + " of its "}},
+        {"swapped", [](auto& t, auto& p) { std::swap(t, p); }, {"Brisel.fp and Pelorix.asi look swapped"}},
+        {"the plug-in twice", [](auto& t, auto& p) { t = p; }, {"Brisel.fp looks like the plug-in, not the toolkit"}},
+        {"the toolkit twice", [](auto& t, auto& p) { p = t; }, {"Pelorix.asi looks like the toolkit, not the plug-in"}},
+        {"the cursor's processing faults",
+         [&toolkitPath](auto& t, auto&) { BreakFunction(t, toolkitPath, "__ZN8GUIMouse7ProcessEv"); },
+         {"px-gamehost: frame ", "invalid instruction", "Brisel.fp!_ZN8GUIMouse7ProcessEv+0x0"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder("gamehost-dlls");
+        ASSERT_FALSE(folder.path.empty());
+        std::vector<char> t = toolkit, p = plugin;
+        c.damage(t, p);
+        WriteBytes(folder.path / "Brisel.fp", t);
+        WriteBytes(folder.path / "Pelorix.asi", p);
+        const RunResult r = RunGameHost(folder.path.string(), folder.path);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_LT(r.err.size(), 400u) << c.what << ": " << r.err;
+        for (const std::string& text : c.said) EXPECT_NE(r.err.find(text), std::string::npos) << c.what << ": " << r.err;
+    }
 }
