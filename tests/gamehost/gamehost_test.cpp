@@ -762,8 +762,9 @@ void ReplaceName(std::vector<char>& f, const std::string& from, const std::strin
     std::copy(to.begin(), to.end(), at);
 }
 
-// An invalid instruction (ud2) at the start of the exported function `symbol`.
-void BreakFunction(std::vector<char>& f, const std::string& path, const std::string& symbol) {
+// `code` over the start of the function `symbol` of the DLL at `path`.
+void PatchFunction(std::vector<char>& f, const std::string& path, const std::string& symbol,
+                   const std::vector<char>& code) {
     const std::string command = std::string(PX_MINGW_NM) + " " + path;
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -778,7 +779,7 @@ void BreakFunction(std::vector<char>& f, const std::string& path, const std::str
     ASSERT_NE(address, 0u) << symbol;
     const uint32_t pe = PeOffset(f);
     const size_t at = FileOffset(f, pe, address - ReadU32(f, pe + 24 + 28));
-    f[at] = 0x0F, f[at + 1] = 0x0B;
+    std::copy(code.begin(), code.end(), f.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // How many functions a DLL's file imports from `dll`, by the MinGW objdump's listing.
@@ -861,8 +862,11 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
         {"the plug-in twice", [](auto& t, auto& p) { t = p; }, {"Brisel.fp looks like the plug-in, not the toolkit"}},
         {"the toolkit twice", [](auto& t, auto& p) { p = t; }, {"Pelorix.asi looks like the toolkit, not the plug-in"}},
         {"the cursor's processing faults",
-         [&toolkitPath](auto& t, auto&) { BreakFunction(t, toolkitPath, "__ZN8GUIMouse7ProcessEv"); },
+         [&toolkitPath](auto& t, auto&) { PatchFunction(t, toolkitPath, "__ZN8GUIMouse7ProcessEv", {0x0F, 0x0B}); },
          {"px-gamehost: frame ", "invalid instruction", "Brisel.fp!_ZN8GUIMouse7ProcessEv+0x0"}},
+        {"the panels return at once (ret)",
+         [&pluginPath](auto&, auto& p) { PatchFunction(p, pluginPath, "__Z13ProcessPanelsv", {static_cast<char>(0xC3)}); },
+         {"ran 90 frames, but the last drew nothing"}},
     };
     for (const Case& c : cases) {
         TempFolder folder("gamehost-dlls");
