@@ -125,6 +125,37 @@ bool GuestProcess::BindImport(const PeImage& image, const PeImport& imp, std::st
     return true;
 }
 
+bool GuestProcess::KnowsDll(const std::string& dll) const {
+    return Image(dll) != nullptr || EqualsIgnoringCase(dll, kHookLibrary) || api_->ServesDll(dll);
+}
+
+bool GuestProcess::Serves(const PeImage& image, const PeImport& imp) const {
+    if (const PeImage* dependency = Image(imp.dll))
+        return dependency != &image &&
+               (imp.byOrdinal ? FindExportByOrdinal(*dependency, imp.ordinal) : FindExport(*dependency, imp.name)) != 0;
+    if (EqualsIgnoringCase(imp.dll, kHookLibrary)) return imp.name == "AddHook";
+    return !imp.byOrdinal && api_->Find(imp.dll, imp.name) != nullptr;
+}
+
+// Windows refuses to load a DLL that imports from a DLL it cannot find, so
+// this host does too: a misspelt DLL name would otherwise leave every one of
+// its functions unserved, and the game would stop at the first call instead.
+// One short line: the DLL, its first import and how many cannot be served.
+bool GuestProcess::CheckImportedDlls(const PeImage& image, std::string& error) const {
+    const PeImport* first = nullptr;
+    size_t unserved = 0;
+    for (const PeImport& imp : image.imports) {
+        if (first == nullptr && !KnowsDll(imp.dll)) first = &imp;
+        if (!Serves(image, imp)) ++unserved;
+    }
+    if (first == nullptr) return true;
+    error = image.name + " imports from " + first->dll + ", a DLL that is neither loaded nor served (first " +
+            first->dll + "!" + (first->byOrdinal ? "#" + std::to_string(first->ordinal) : first->name) + "); " +
+            std::to_string(unserved) + " of its " + std::to_string(image.imports.size()) +
+            " imports cannot be served";
+    return false;
+}
+
 // The image's static TLS block, as Windows makes one for each thread.
 bool GuestProcess::SetupTls(const PeImage& image, std::string& error) {
     if (image.tlsIndexAddress == 0) return true;
@@ -150,6 +181,7 @@ bool GuestProcess::Load(const std::string& path, std::string& error) {
     images_.push_back(image);
     const PeImage& placed = images_.back();
     if (!machine_->MapIdentity(placed.base, placed.size, true, true, error)) return false;
+    if (!CheckImportedDlls(placed, error)) return false;
     for (const PeImport& imp : placed.imports)
         if (!BindImport(placed, imp, error)) return error = placed.name + ": " + error, false;
     api_->AddModule(placed.name, placed.base);
@@ -199,6 +231,39 @@ std::string FindGameDll(const std::string& directory, const std::string& fileNam
     return "";
 }
 
+namespace {
+
+// The plug-in imports AddHook from the hook library and the toolkit's
+// exports by the toolkit's file name; the toolkit imports only Windows DLLs.
+// 0: the toolkit's kind, 1: the plug-in's, -1: unreadable (loading says why).
+int DllKind(const std::string& path) {
+    PeImage image;
+    std::string ignored;
+    if (!LoadPeImage(path, image, ignored)) return -1;
+    int kind = 0;
+    for (const PeImport& imp : image.imports)
+        if (EqualsIgnoringCase(imp.dll, kHookLibrary) || EqualsIgnoringCase(imp.dll, kToolkitFile)) kind = 1;
+    UnloadPeImage(image);
+    return kind;
+}
+
+}  // namespace
+
+// Two files under each other's names (or both of one kind) would fail later
+// with a message about an import that says nothing of the cause.
+std::string SwappedFiles(const std::string& toolkit, const std::string& plugin) {
+    const int toolkitKind = DllKind(toolkit), pluginKind = DllKind(plugin);
+    if (toolkitKind < 0 || pluginKind < 0) return "";
+    if (toolkitKind == 1 && pluginKind == 0)
+        return std::string(kToolkitFile) + " and " + kPluginFile + " look swapped: " + toolkit +
+               " imports from the hook library as the plug-in does, " + plugin + " only from Windows as the toolkit";
+    if (toolkitKind == 1) return toolkit + " looks like the plug-in, not the toolkit (it imports from the hook library)";
+    if (pluginKind == 0)
+        return plugin + " looks like the toolkit, not the plug-in (it imports neither the hook library nor " +
+               kToolkitFile + ")";
+    return "";
+}
+
 bool StartGameBuild(const std::string& directory, std::string& error, uint16_t hookControlWord) {
     StopGameBuild();
     std::error_code ec;
@@ -208,6 +273,7 @@ bool StartGameBuild(const std::string& directory, std::string& error, uint16_t h
     const std::string toolkit = FindGameDll(directory, kToolkitFile), plugin = FindGameDll(directory, kPluginFile);
     if (toolkit.empty() || plugin.empty())
         return error = "no " + std::string(toolkit.empty() ? kToolkitFile : kPluginFile) + " in " + directory, false;
+    if (const std::string kind = SwappedFiles(toolkit, plugin); !kind.empty()) return error = kind, false;
     gGameBuild = GuestProcess::Create(error);
     if (!gGameBuild) return false;
     gGameBuild->SetHookControlWord(hookControlWord);
@@ -216,11 +282,10 @@ bool StartGameBuild(const std::string& directory, std::string& error, uint16_t h
         gGameBuild.reset();
         return false;
     }
-    if (!gGameBuild->Unserved().empty()) {
-        std::string list;
-        for (const std::string& name : gGameBuild->Unserved()) list += (list.empty() ? "" : ", ") + name;
-        std::fprintf(stderr, "game build: imports nothing serves (a call stops the game): %s\n", list.c_str());
-    }
+    // One line however many there are; the callers can list them (UnservedImports).
+    if (const std::vector<std::string>& unserved = gGameBuild->Unserved(); !unserved.empty())
+        std::fprintf(stderr, "game build: %zu imports nothing serves (a call stops the game), the first %s\n",
+                     unserved.size(), unserved.front().c_str());
     // Kept loaded when an attach fails, so that the failure stays readable.
     for (const PeImage& image : gGameBuild->Images())
         if (!gGameBuild->Attach(image, error)) return false;

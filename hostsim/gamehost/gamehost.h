@@ -53,6 +53,9 @@ public:
 
 private:
     GuestProcess() = default;
+    bool KnowsDll(const std::string& dll) const;
+    bool Serves(const PeImage& image, const PeImport& imp) const;
+    bool CheckImportedDlls(const PeImage& image, std::string& error) const;
     bool BindImport(const PeImage& image, const PeImport& imp, std::string& error);
     bool SetupTls(const PeImage& image, std::string& error);
     bool ProtectSections(const PeImage& image, std::string& error);
@@ -70,6 +73,11 @@ private:
 // Where the DLLs are looked for under a game-build directory: the directory
 // itself (a game directory or a release), then the build tree's own places.
 std::string FindGameDll(const std::string& directory, const std::string& fileName);
+
+// Empty when the toolkit's and the plug-in's files look like what their
+// names say (by what they import); else one line saying they look swapped or
+// which of them looks like the other kind.
+std::string SwappedFiles(const std::string& toolkit, const std::string& plugin);
 
 // Loads Brisel.fp and Pelorix.asi from `directory` into the current host
 // (after hostsim::NewHost) and attaches them. False with the reason in

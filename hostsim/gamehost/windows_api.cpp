@@ -24,6 +24,18 @@ const ImportDef* WindowsApi::Find(const std::string& dll, const std::string& nam
     return it == state_->defs.end() ? nullptr : &it->second;
 }
 
+bool WindowsApi::ServesDll(const std::string& dll) const {
+    const std::string prefix = Lower(dll) + "!";
+    const auto it = state_->defs.lower_bound(prefix);
+    return it != state_->defs.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<std::string> WindowsApi::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, def] : state_->defs) names.push_back(name);
+    return names;
+}
+
 void WindowsApi::AddModule(const std::string& name, uint32_t base) { state_->modules[Lower(name)] = base; }
 
 void WindowsApi::SetDecimalPoint(char point) { *P<char>(state_->decimalPoint) = point; }

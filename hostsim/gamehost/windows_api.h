@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hostsim/gamehost/machine.h"
 
@@ -28,6 +29,10 @@ public:
 
     // What serves dll!name (the DLL's name in any case), or null when nothing does.
     const ImportDef* Find(const std::string& dll, const std::string& name) const;
+    // Whether any function of `dll` (in any case) is served here.
+    bool ServesDll(const std::string& dll) const;
+    // Everything served, as "dll!name" with the DLL's name in lower case.
+    std::vector<std::string> Names() const;
     // Registers the image that GetModuleHandle names with `name`.
     void AddModule(const std::string& name, uint32_t base);
     // The decimal point localeconv reports, as after another module in the

@@ -1,6 +1,9 @@
 // The game preset's test DLL on the emulated CPU, in a fresh simulated host.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "hostsim/gamehost/gamehost.h"
 #include "hostsim/hostsim.h"
@@ -545,5 +549,336 @@ TEST(PeImageLoad, RefusesDamagedFiles) {
         std::string error;
         EXPECT_FALSE(LoadPeImage(path, image, error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// --- pins: the stack after a served stdcall, read-only sections, old protection,
+// relocations ------------------------------------------------------------------
+
+namespace {
+
+std::vector<char> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+uint32_t PeOffset(const std::vector<char>& f) { return ReadU32(f, 0x3C); }
+
+// A section's address relative to the image, by name from the section table.
+uint32_t SectionRva(const std::vector<char>& f, const std::string& name) {
+    const uint32_t pe = PeOffset(f);
+    const uint32_t sections = static_cast<uint8_t>(f[pe + 6]) | static_cast<uint8_t>(f[pe + 7]) << 8;
+    const uint32_t optionalSize = static_cast<uint8_t>(f[pe + 20]) | static_cast<uint8_t>(f[pe + 21]) << 8;
+    for (uint32_t i = 0; i < sections; ++i) {
+        const size_t header = pe + 24 + optionalSize + 40 * i;
+        std::string found(&f[header], strnlen(&f[header], 8));
+        // Names longer than 8 characters (.eh_frame) are "/N": N bytes into
+        // the string table that follows the symbol table.
+        if (found[0] == '/') {
+            const size_t strings = ReadU32(f, pe + 12) + size_t{ReadU32(f, pe + 16)} * 18;
+            found = &f[strings + std::strtoul(found.c_str() + 1, nullptr, 10)];
+        }
+        if (found == name) return ReadU32(f, header + 12);
+    }
+    ADD_FAILURE() << "no section " << name;
+    return 0;
+}
+
+// The argument bytes (the N of _Name@N) of each stdcall function an import library lists.
+std::map<std::string, int> StdcallArgumentBytes(const std::string& library) {
+    std::map<std::string, int> bytes;
+    const std::string command = std::string(PX_MINGW_NM) + " " + library + " 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return bytes;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        char kind = 0, symbol[400] = {};
+        if (std::sscanf(line, "%*s %c %399s", &kind, symbol) != 2 || kind != 'T' || symbol[0] != '_') continue;
+        const char* at = std::strrchr(symbol, '@');
+        if (at == nullptr) continue;
+        bytes[std::string(static_cast<const char*>(symbol) + 1, at)] = std::atoi(at + 1);
+    }
+    pclose(pipe);
+    return bytes;
+}
+
+}  // namespace
+
+// Each served stdcall function pops what the Windows one pops: the argument
+// bytes the MinGW import libraries name it with (_GetPrivateProfileStringA@24).
+TEST(WindowsApiTable, StdcallFunctionsPopTheirImportLibrarysArgumentBytes) {
+    const std::map<std::string, int> kernel32 = StdcallArgumentBytes(PX_MINGW_LIB "/libkernel32.a");
+    const std::map<std::string, int> user32 = StdcallArgumentBytes(PX_MINGW_LIB "/libuser32.a");
+    ASSERT_EQ(kernel32.at("GetPrivateProfileStringA"), 24) << "the import library reads differently";
+    ASSERT_EQ(user32.at("GetKeyState"), 4);
+    hostsim::NewHost();
+    std::string error;
+    std::unique_ptr<Machine> machine = Machine::Create(error);
+    ASSERT_TRUE(machine) << error;
+    WindowsApi api(*machine);
+    int checked = 0;
+    for (const std::string& entry : api.Names()) {
+        const std::string dll = entry.substr(0, entry.find('!')), name = entry.substr(entry.find('!') + 1);
+        const ImportDef* def = api.Find(dll, name);
+        ASSERT_NE(def, nullptr) << entry;
+        if (dll == "msvcrt.dll") {
+            EXPECT_NE(def->convention, Convention::Stdcall) << entry << ": the C runtime's callers pop";
+            continue;
+        }
+        const std::map<std::string, int>& library = dll == "kernel32.dll" ? kernel32 : user32;
+        ASSERT_TRUE(dll == "kernel32.dll" || dll == "user32.dll") << entry;
+        const auto it = library.find(name);
+        ASSERT_NE(it, library.end()) << entry << " is not in the import library";
+        EXPECT_EQ(def->convention, Convention::Stdcall) << entry;
+        EXPECT_EQ(def->stackArgs * 4, it->second) << entry;
+        ++checked;
+    }
+    EXPECT_GE(checked, 30);
+}
+
+// A served stdcall function called from guest code built without a frame
+// pointer leaves the stack pointer where the caller had it before pushing.
+TEST_F(GuestDll, ServedStdcallFunctionLeavesTheStackWhereTheCallerHadIt) {
+    const uint32_t strings = process_->Cpu().AllocStatic(64 + 16);
+    std::strcpy(At<char>(strings), "Speed");
+    std::strcpy(At<char>(strings + 8), "Move");
+    std::strcpy(At<char>(strings + 16), "7");
+    std::strcpy(At<char>(strings + 24), ".\\no-such-profile.ini");
+    const uint32_t buffer = strings + 64;
+    const uint32_t args = process_->Cpu().AllocStatic(6 * 4);
+    const uint32_t values[6] = {strings, strings + 8, strings + 16, buffer, 16, strings + 24};
+    std::memcpy(At<void>(args), values, sizeof values);
+    EXPECT_EQ(Call("GuestStdcallDrift", {Call("GuestProfileStringFunction"), args, 6}), 0u);
+    EXPECT_STREQ(At<char>(buffer), "7");  // the call itself ran
+}
+
+// The image's constant data is read-only as under the Windows loader: a store
+// into .rdata, .eh_frame or .edata faults; .data takes it.
+TEST(GuestDllSections, WriteIntoConstantDataIsAFault) {
+    const std::vector<char> file = ReadBytes(PX_GUEST_DLL);
+    ASSERT_GT(file.size(), 1024u);
+    for (const char* section : {".rdata", ".eh_frame", ".edata", ".data"}) {
+        const bool writable = std::string(section) == ".data";
+        hostsim::NewHost();
+        std::string error;
+        std::unique_ptr<GuestProcess> process = GuestProcess::Create(error);
+        ASSERT_TRUE(process && process->Load(PX_GUEST_DLL, error)) << error;
+        const PeImage& image = process->Images().back();
+        ASSERT_TRUE(process->Attach(image, error)) << error;
+        const uint32_t address = image.base + SectionRva(file, section);
+        const bool stored = process->Cpu().Call(FindExport(image, "GuestStoreTo"), {address}, Convention::Cdecl);
+        EXPECT_EQ(stored, writable) << section << ": " << process->Cpu().Failure();
+        if (!writable) {
+            EXPECT_NE(process->Cpu().Failure().find("write to protected memory"), std::string::npos)
+                << section << ": " << process->Cpu().Failure();
+        }
+    }
+}
+
+// VirtualProtect reports what the pages had before, so that a caller's
+// restore puts that back: code is execute-read (0x20), constant data
+// read-only (0x02); after a change, the change is what it reports.
+TEST_F(GuestDll, VirtualProtectReportsTheOldProtection) {
+    const std::vector<char> file = ReadBytes(PX_GUEST_DLL);
+    const uint32_t code = Export("GuestSubtractCdecl"), rdata = image_->base + SectionRva(file, ".rdata");
+    EXPECT_EQ(Call("GuestProtect", {code, 4, 0x40}), 0x20u);
+    EXPECT_EQ(Call("GuestProtect", {code, 4, 0x20}), 0x40u);
+    EXPECT_EQ(Call("GuestProtect", {rdata, 4, 0x04}), 0x02u);
+    Call("GuestStoreTo", {rdata});  // writable now
+    EXPECT_EQ(Call("GuestProtect", {rdata, 4, 0x02}), 0x04u);
+    const std::string failure = Fails("GuestStoreTo", {rdata});
+    EXPECT_NE(failure.find("write to protected memory"), std::string::npos) << failure;
+}
+
+// Every word a relocation names moves by the distance between where the
+// image lies and where it was linked, including each block's last entry
+// (half the blocks end in a padding entry, the others in a real one).
+TEST(PeImageLoad, RelocatesEveryEntryOfEveryBlock) {
+    const std::vector<char> f = ReadBytes(PX_GUEST_DLL);
+    ASSERT_GT(f.size(), 1024u);
+    const uint32_t pe = PeOffset(f);
+    const uint32_t preferred = ReadU32(f, pe + 24 + 28);
+    const uint32_t relocRva = DirectoryRva(f, pe, 5), relocSize = ReadU32(f, pe + 24 + 96 + 8 * 5 + 4);
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(LoadPeImage(PX_GUEST_DLL, image, error)) << error;
+    const uint32_t delta = image.base - preferred;
+    ASSERT_NE(delta, 0u);
+    int entries = 0, blocksEndingInOne = 0;
+    const size_t begin = FileOffset(f, pe, relocRva);
+    for (size_t at = begin; at + 8 <= begin + relocSize;) {
+        const uint32_t page = ReadU32(f, at), size = ReadU32(f, at + 4);
+        ASSERT_GE(size, 8u);
+        for (size_t e = at + 8; e < at + size; e += 2) {
+            const uint16_t entry = static_cast<uint16_t>(static_cast<uint8_t>(f[e]) | static_cast<uint8_t>(f[e + 1]) << 8);
+            if (entry >> 12 == 0) continue;
+            ASSERT_EQ(entry >> 12, 3) << "a 32-bit address";
+            const uint32_t target = page + (entry & 0xFFF);
+            const uint32_t linked = ReadU32(f, FileOffset(f, pe, target));
+            uint32_t placed = 0;
+            std::memcpy(&placed, At<void>(image.base + target), 4);
+            EXPECT_EQ(placed, linked + delta) << "entry at 0x" << std::hex << target;
+            ++entries;
+            if (e + 2 == at + size) ++blocksEndingInOne;
+        }
+        at += size;
+    }
+    EXPECT_GT(entries, 100);
+    EXPECT_GT(blocksEndingInOne, 0) << "no block whose last entry matters";
+    UnloadPeImage(image);
+}
+
+// --- px-gamehost: its check, and damaged or misnamed copies of the real DLLs ----
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+RunResult RunGameHost(const std::string& arguments, const fs::path& scratch) {
+    const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
+    const std::string command =
+        std::string(PX_GAMEHOST) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream o(out), e(err);
+    r.out.assign(std::istreambuf_iterator<char>(o), {});
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Replaces the one zero-terminated `from` in the file by `to` (of its length).
+void ReplaceName(std::vector<char>& f, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    const std::string needle = from + '\0';
+    const auto at = std::search(f.begin(), f.end(), needle.begin(), needle.end());
+    ASSERT_NE(at, f.end()) << from;
+    std::copy(to.begin(), to.end(), at);
+}
+
+// `code` over the start of the function `symbol` of the DLL at `path`.
+void PatchFunction(std::vector<char>& f, const std::string& path, const std::string& symbol,
+                   const std::vector<char>& code) {
+    const std::string command = std::string(PX_MINGW_NM) + " " + path;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512];
+    uint32_t address = 0;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        char name[400] = {};
+        unsigned value = 0;
+        if (std::sscanf(line, "%x %*c %399s", &value, name) == 2 && symbol == name) address = value;
+    }
+    pclose(pipe);
+    ASSERT_NE(address, 0u) << symbol;
+    const uint32_t pe = PeOffset(f);
+    const size_t at = FileOffset(f, pe, address - ReadU32(f, pe + 24 + 28));
+    std::copy(code.begin(), code.end(), f.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// How many functions a DLL's file imports from `dll`, by the MinGW objdump's listing.
+int ImportsFrom(const std::string& path, const std::string& dll) {
+    std::string objdump = PX_MINGW_NM;
+    objdump.replace(objdump.rfind("nm"), 2, "objdump");
+    std::FILE* pipe = popen((objdump + " -p " + path).c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char line[512];
+    int count = 0;
+    bool inside = false;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        const std::string text(line);
+        if (text.find("DLL Name: ") != std::string::npos) {
+            inside = text.find("DLL Name: " + dll + "\n") != std::string::npos;
+        } else if (inside) {
+            unsigned hint = 0, ordinal = 0;
+            char name[400];
+            if (text == "\n") inside = false;
+            else if (std::sscanf(line, " %x %u %399s", &hint, &ordinal, name) == 3) ++count;
+        }
+    }
+    pclose(pipe);
+    return count;
+}
+
+}  // namespace
+
+// The check turns the free camera on, opens the animation windows and the
+// settings screen, and passes when the last frame draws; usage errors exit 2,
+// a folder that is not there is one line and exit 1.
+TEST(GameHostProgram, ChecksTheBuildAndAnswersUsageErrors) {
+    TempFolder scratch("gamehost-run");
+    ASSERT_FALSE(scratch.path.empty());
+    RunResult r = RunGameHost(PX_GAME_BUILD_DIR " --frames 5", scratch.path);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("ran 35 frames"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" 0 draw commands"), std::string::npos) << r.out;
+
+    for (const char* arguments : {"", "--frames -1 " PX_GAME_BUILD_DIR, "--frames x " PX_GAME_BUILD_DIR,
+                                  "--no-such-option " PX_GAME_BUILD_DIR}) {
+        r = RunGameHost(arguments, scratch.path);
+        EXPECT_EQ(r.exitCode, 2) << "[" << arguments << "] " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "[" << arguments << "] " << r.err;
+    }
+    r = RunGameHost((scratch.path / "no-such-folder").string(), scratch.path);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("no-such-folder does not exist"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// Copies of the real DLLs, misnamed, swapped or broken: one short line that
+// says what is wrong, exit 1.
+TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
+    const std::string toolkitPath = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
+    const std::string pluginPath = FindGameDll(PX_GAME_BUILD_DIR, "Pelorix.asi");
+    ASSERT_FALSE(toolkitPath.empty() || pluginPath.empty()) << PX_GAME_BUILD_DIR;
+    const std::vector<char> toolkit = ReadBytes(toolkitPath), plugin = ReadBytes(pluginPath);
+    // Every plug-in import from the toolkit, and every toolkit import from
+    // KERNEL32, is unserved once the DLL's name is misspelt.
+    const int fromToolkit = ImportsFrom(pluginPath, "Brisel.fp"), fromKernel = ImportsFrom(toolkitPath, "KERNEL32.dll");
+    ASSERT_GT(fromToolkit, 20);
+    ASSERT_GT(fromKernel, 10);
+    const int pluginImports = ImportsFrom(pluginPath, "KERNEL32.dll") + ImportsFrom(pluginPath, "msvcrt.dll") +
+                              ImportsFrom(pluginPath, "USER32.dll") + ImportsFrom(pluginPath, "Hooks.asi") +
+                              fromToolkit;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<char>& t, std::vector<char>& p)> damage;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"plug-in imports from Brisem.fp", [](auto&, auto& p) { ReplaceName(p, "Brisel.fp", "Brisem.fp"); },
+         {"Pelorix.asi imports from Brisem.fp, a DLL that is neither loaded nor served (first Brisem.fp!_Z",
+          std::to_string(fromToolkit) + " of its " + std::to_string(pluginImports) + " imports cannot be served"}},
+        {"toolkit imports from IERNEL32.dll", [](auto& t, auto&) { ReplaceName(t, "KERNEL32.dll", "IERNEL32.dll"); },
+         {"Brisel.fp imports from IERNEL32.dll, a DLL that is neither loaded nor served (first IERNEL32.dll!",
+          std::to_string(fromKernel) + " of its "}},
+        {"swapped", [](auto& t, auto& p) { std::swap(t, p); }, {"Brisel.fp and Pelorix.asi look swapped"}},
+        {"the plug-in twice", [](auto& t, auto& p) { t = p; }, {"Brisel.fp looks like the plug-in, not the toolkit"}},
+        {"the toolkit twice", [](auto& t, auto& p) { p = t; }, {"Pelorix.asi looks like the toolkit, not the plug-in"}},
+        {"the cursor's processing faults",
+         [&toolkitPath](auto& t, auto&) { PatchFunction(t, toolkitPath, "__ZN8GUIMouse7ProcessEv", {0x0F, 0x0B}); },
+         {"px-gamehost: frame ", "invalid instruction", "Brisel.fp!_ZN8GUIMouse7ProcessEv+0x0"}},
+        {"the panels return at once (ret)",
+         [&pluginPath](auto&, auto& p) { PatchFunction(p, pluginPath, "__Z13ProcessPanelsv", {static_cast<char>(0xC3)}); },
+         {"ran 90 frames, but the last drew nothing"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder("gamehost-dlls");
+        ASSERT_FALSE(folder.path.empty());
+        std::vector<char> t = toolkit, p = plugin;
+        c.damage(t, p);
+        WriteBytes(folder.path / "Brisel.fp", t);
+        WriteBytes(folder.path / "Pelorix.asi", p);
+        const RunResult r = RunGameHost(folder.path.string(), folder.path);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_LT(r.err.size(), 400u) << c.what << ": " << r.err;
+        for (const std::string& text : c.said) EXPECT_NE(r.err.find(text), std::string::npos) << c.what << ": " << r.err;
     }
 }

@@ -157,3 +157,40 @@ GUEST_API unsigned GuestTicks() { return GetTickCount() + 1; }
 GUEST_API void GuestStoreTo(int* address) { *reinterpret_cast<volatile int*>(address) = 1; }
 GUEST_API void GuestInvalidInstruction() { __builtin_trap(); }
 GUEST_API void GuestLeaveX87() { __asm__ volatile("fld1"); }
+
+// Calls the stdcall function `fn` with `count` arguments from `args`, pushed
+// as a caller pushes them, and gives how far the stack pointer moved across
+// the pushes and the call: 0 when the callee popped exactly its arguments.
+// Built without a frame pointer, as code that addresses its locals from the
+// stack pointer after such a call (and so depends on the pop) is built.
+GUEST_API __attribute__((optimize("omit-frame-pointer"))) int GuestStdcallDrift(void* fn, const unsigned* args,
+                                                                                int count) {
+    int drift;
+    __asm__ volatile(
+        "mov %%esp, %%esi\n\t"
+        "mov %[count], %%ecx\n"
+        "1:\n\t"
+        "test %%ecx, %%ecx\n\t"
+        "jz 2f\n\t"
+        "push -4(%[args],%%ecx,4)\n\t"
+        "dec %%ecx\n\t"
+        "jmp 1b\n"
+        "2:\n\t"
+        "call *%[fn]\n\t"
+        "mov %%esp, %[drift]\n\t"
+        "sub %%esi, %[drift]\n\t"
+        "mov %%esi, %%esp"
+        : [drift] "=r"(drift)
+        : [fn] "r"(fn), [args] "r"(args), [count] "m"(count)
+        : "eax", "ecx", "edx", "esi", "memory", "cc");
+    return drift;
+}
+// The imports GuestStdcallDrift calls in the tests.
+GUEST_API void* GuestProfileStringFunction() { return reinterpret_cast<void*>(&GetPrivateProfileStringA); }
+GUEST_API void* GuestVirtualProtectFunction() { return reinterpret_cast<void*>(&VirtualProtect); }
+
+// VirtualProtect's report of the old protection, or ~0 when it refuses.
+GUEST_API unsigned GuestProtect(void* address, unsigned size, unsigned protection) {
+    DWORD old = 0;
+    return VirtualProtect(address, size, protection, &old) ? old : ~0u;
+}
