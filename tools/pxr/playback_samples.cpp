@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "borrowed_animation.h"
 #include "animation/animation.h"
 #include "animation/playback.h"
 #include "hostsim/hostsim.h"
@@ -12,25 +13,6 @@
 namespace pxr {
 
 namespace {
-
-// An in-memory animation whose one track points into `track`'s key lists.
-struct BorrowedAnimation {
-    AnimationTrack table[1]{};
-    Animation animation{};
-
-    explicit BorrowedAnimation(const Track& track) {
-        AnimationTrack& t = table[0];
-        std::snprintf(t.name, sizeof t.name, "%s", track.name.c_str());
-        t.rotationCount = static_cast<int32_t>(track.rotation.size());
-        t.rotationKeys = const_cast<RotationKey*>(track.rotation.data());
-        t.positionCount = static_cast<int32_t>(track.position.size());
-        t.positionKeys = const_cast<PositionKey*>(track.position.data());
-        t.fovCount = static_cast<int32_t>(track.fov.size());
-        t.fovKeys = const_cast<FovKey*>(track.fov.data());
-        animation.trackCount = 1;
-        animation.tracks = table;
-    }
-};
 
 // Progress values from 0 to 1: even steps and the key times playback reaches.
 std::vector<float> Progresses(const Track& track, float duration, int steps, const std::vector<float>& alsoAt) {

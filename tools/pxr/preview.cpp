@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "borrowed_animation.h"
 #include "animation/animation.h"
 #include "animation/playback.h"
 #include "camera/camera_state.h"
@@ -219,25 +220,6 @@ private:
 // ---------------------------------------------------------------------------
 // The world, played
 // ---------------------------------------------------------------------------
-
-// An in-memory animation whose one track points into `track`'s key lists.
-struct BorrowedAnimation {
-    AnimationTrack table[1]{};
-    Animation animation{};
-
-    explicit BorrowedAnimation(const Track& track) {
-        AnimationTrack& t = table[0];
-        std::snprintf(t.name, sizeof t.name, "%s", track.name.c_str());
-        t.rotationCount = static_cast<int32_t>(track.rotation.size());
-        t.rotationKeys = const_cast<RotationKey*>(track.rotation.data());
-        t.positionCount = static_cast<int32_t>(track.position.size());
-        t.positionKeys = const_cast<PositionKey*>(track.position.data());
-        t.fovCount = static_cast<int32_t>(track.fov.size());
-        t.fovKeys = const_cast<FovKey*>(track.fov.data());
-        animation.trackCount = 1;
-        animation.tracks = table;
-    }
-};
 
 void DrawWorldUnder(SDL_Renderer* renderer, int width, int height, void*) { sandbox::DrawWorld(renderer, width, height); }
 
