@@ -11,6 +11,7 @@
 
 #include "common/number_text.h"
 #include "fuzz_support.h"
+#include "os/port.h"
 #include "os/win32.h"
 
 namespace {
@@ -63,7 +64,10 @@ void CheckReads(const Query& q, const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzz::WriteScratchFile("CLEO/Pelorix.cfg", data, size);
+    // In memory: the calls are what is fuzzed, not the disk.
+    os::port::KeepProfileFilesInMemory(true);
+    os::port::ProfileFileInMemory("CLEO/Pelorix.cfg").assign(reinterpret_cast<const char*>(data), size);
+    const std::string path = "CLEO\\Pelorix.cfg";
     for (const Query& q : kQueries) CheckReads(q, path.c_str());
 
     std::string before[std::size(kQueries)];

@@ -3,6 +3,8 @@
 // profile writes.
 #pragma once
 
+#include <string>
+
 namespace os::port {
 
 // Holds or releases a virtual key. Pressing a toggle key (Caps Lock, Num Lock,
@@ -21,6 +23,15 @@ void FailProfileWriteCalls(int calls, int error);
 
 // True once a call has been made to fail since FailProfileWriteCalls.
 bool ProfileWriteCallFailed();
+
+// Keeps the profile calls' files in memory instead of on disk (false: the
+// file system again). The fuzz target runs millions of inputs, and a file
+// written and flushed for each would hold it to a few hundred a second; the
+// tests use the real files.
+void KeepProfileFilesInMemory(bool inMemory);
+// A file kept in memory, by its local path ("CLEO/Pelorix.cfg" for
+// "CLEO\Pelorix.cfg"): set it before the calls, read it after.
+std::string& ProfileFileInMemory(const std::string& localPath);
 
 // Maps a Windows-style path ("C:\dir\file" is not supported; "\dir\file" and
 // "dir\file" are) to the local file system: backslashes become slashes.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,7 +29,17 @@ namespace {
 
 enum class ReadOutcome { kRead, kMissing, kFailed };
 
+// The files of KeepProfileFilesInMemory, by local path.
+bool gInMemory = false;
+std::map<std::string, std::string> gMemoryFiles;
+
 ReadOutcome ReadWholeFile(const std::string& path, std::string& content) {
+    if (gInMemory) {
+        const auto file = gMemoryFiles.find(path);
+        if (file == gMemoryFiles.end()) return ReadOutcome::kMissing;
+        content = file->second;
+        return ReadOutcome::kRead;
+    }
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? ReadOutcome::kMissing : ReadOutcome::kFailed;
     struct stat info {};
@@ -94,6 +105,7 @@ bool InjectedFailure() {
 // A settings file reached through a symlink stays a symlink: the new text goes
 // to the file it points at.
 std::string ResolveSymlink(const std::string& path) {
+    if (gInMemory) return path;
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
     char resolved[PATH_MAX];
@@ -139,6 +151,10 @@ void SyncFolder(const std::string& folder) {
 // Writes a temporary file, flushes it to disk, then renames it over `path`:
 // a crash leaves either the old file or the new one, never half of one.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, std::optional<mode_t> keepMode) {
+    if (gInMemory) {
+        gMemoryFiles[path] = std::string(content);
+        return true;
+    }
     std::string temporaryPath;
     const int fd = CreateTemporaryBeside(path, temporaryPath);
     if (fd < 0) return false;
@@ -155,6 +171,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, st
 }
 
 std::optional<mode_t> ExistingMode(const std::string& path) {
+    if (gInMemory) return std::nullopt;
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return std::nullopt;
     return info.st_mode & 07777;
@@ -177,6 +194,14 @@ void FailProfileWriteCalls(int calls, int error) {
 }
 
 bool ProfileWriteCallFailed() { return portable::gInjectedFailureHappened.load(); }
+
+void KeepProfileFilesInMemory(bool inMemory) {
+    const std::lock_guard<std::mutex> lock(portable::gWriteMutex);
+    portable::gInMemory = inMemory;
+    if (!inMemory) portable::gMemoryFiles.clear();
+}
+
+std::string& ProfileFileInMemory(const std::string& localPath) { return portable::gMemoryFiles[localPath]; }
 
 }  // namespace os::port
 
