@@ -5,7 +5,7 @@
 //
 // The file goes to a folder under the system's temporary folder, on its disk:
 // both figures are mostly the disk's flushes. Run on the machine in question:
-//   px_bench --benchmark_filter=Save --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   px_bench --benchmark_filter=Settings --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
@@ -65,5 +65,13 @@ void BM_SaveSettingsKeyByKey(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveSettingsKeyByKey)->Unit(benchmark::kMillisecond);
+
+// Loading the settings at start: every key read from the file one call each,
+// as the game's own profile calls are made.
+void BM_LoadSettings(benchmark::State& state) {
+    const SaveFolder folder;
+    for (auto _ : state) LoadSettings();
+}
+BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

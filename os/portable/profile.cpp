@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "os/port.h"
 #include "os/portable/paths.h"
@@ -70,6 +71,19 @@ std::optional<WriteRun> gRun;
 
 std::string ResolveSymlink(const std::string& path);
 
+// The lines of a file's bytes. The file is read at every call, so an edit made
+// between two calls is seen; only the splitting is kept, for the same bytes:
+// loading the settings reads a hundred keys from one file.
+const ProfileText& ParsedProfile(std::string&& content) {
+    thread_local std::optional<std::string> parsedContent;
+    thread_local ProfileText parsed;
+    if (parsedContent != content) {
+        parsed = SplitProfile(content);
+        parsedContent = std::move(content);
+    }
+    return parsed;
+}
+
 std::optional<std::string> ReadValue(const char* section, const char* key, const char* path) {
     if (section == nullptr || key == nullptr) return std::nullopt;  // section/key listings are not supported
     const std::string local = MapToLocal(path);
@@ -77,7 +91,7 @@ std::optional<std::string> ReadValue(const char* section, const char* key, const
         return FindProfileValue(gRun->profile, section, key);
     std::string content;
     if (ReadWholeFile(local, content) != ReadOutcome::kRead) return std::nullopt;
-    return FindProfileValue(SplitProfile(content), section, key);
+    return FindProfileValue(ParsedProfile(std::move(content)), section, key);
 }
 
 // --- failures on demand -----------------------------------------------------
