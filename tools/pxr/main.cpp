@@ -22,6 +22,61 @@
 
 namespace {
 
+// The shot command's options, into the request.
+CLI::App* AddShotCommand(CLI::App& app, pxr::ShotRequest& r) {
+    CLI::App* shot = app.add_subcommand(
+        "shot",
+        "Writes a ready-made move as JSON for pxr build (or, with --pxr, the .pxr itself). Each kind makes an\n"
+        "8-second shot without options, eased in and out over 1 s:\n"
+        "  orbit      circles a point --radius ahead and --height below, looking at it (--degrees, --direction)\n"
+        "  dolly      moves --distance straight ahead\n"
+        "  crane      rises by --rise and moves --distance ahead, tilting to --tilt degrees\n"
+        "  pan        turns by --degrees on the spot (above 0 to the left)\n"
+        "  dollyzoom  moves --back from a subject --distance ahead, narrowing the view from --fov degrees so\n"
+        "             that the subject keeps its size on screen");
+    shot->add_option("KIND", r.kind, "orbit, dolly, crane, pan or dollyzoom")->required();
+    shot->add_option("-o,--output", r.output,
+                     "the file to write, - for standard output; a link is followed, a device or a pipe written in\n"
+                     "place, a read-only file refused")
+        ->required();
+    shot->add_flag("--pxr", r.pxr, "write the built .pxr rather than its JSON");
+    shot->add_option("--name", r.name, "the track's name (the kind's by default)");
+    shot->add_option("--seconds", r.seconds, "how long the shot lasts (8)");
+    shot->add_option("--ease", r.ease, "seconds of easing in and of easing out (1; 0 for none)");
+    shot->add_option("--radius", r.radius, "orbit: distance from the point circled (20)");
+    shot->add_option("--height", r.height, "orbit: how far the point lies below the camera (6)");
+    shot->add_option("--degrees", r.degrees, "orbit: how far around (360); pan: how far to turn (90)");
+    shot->add_option("--direction", r.direction, "orbit: right (counter-clockwise seen from above) or left");
+    shot->add_option("--distance", r.distance,
+                     "dolly: how far ahead (12); crane: how far ahead (6); dollyzoom: the subject's distance (20)");
+    shot->add_option("--rise", r.rise, "crane: how far up (8)");
+    shot->add_option("--tilt", r.tilt, "crane: the pitch at the end in degrees, below 0 down (-30)");
+    shot->add_option("--back", r.back, "dollyzoom: how far back the camera moves (15)");
+    shot->add_option("--fov", r.fov, "dollyzoom: the field of view at the start in degrees (60)");
+    return shot;
+}
+
+#ifdef PXR_WITH_PLOT
+// The preview command's options, into the request.
+CLI::App* AddPreviewCommand(CLI::App& app, pxr::PreviewRequest& r) {
+    CLI::App* preview = app.add_subcommand(
+        "preview",
+        "Plays a track in the sandbox's world, headless, and encodes it with ffmpeg: an MP4, or a looping GIF.\n"
+        "The camera starts level above the square, looking forward; a progress bar goes to stderr.");
+    preview->add_option("FILE", r.input, "the .pxr file")->required();
+    preview->add_option("-t,--track", r.track, "the track's name, or its number as pxr info shows it (the first)");
+    preview->add_option("-o,--output", r.output,
+                        "the video to write, - for standard output; a link is followed, a device or a pipe\n"
+                        "written in place, a read-only file refused")
+        ->required();
+    preview->add_flag("--gif", r.gif, "a small looping GIF (480x270, 15 frames a second) instead of an MP4");
+    preview->add_option("--size", r.size, "WIDTHxHEIGHT (960x540 for an MP4)");
+    preview->add_option("--fps", r.fps, "frames a second (30 for an MP4)");
+    preview->add_flag("-q,--quiet", r.quiet, "no progress bar");
+    return preview;
+}
+#endif
+
 using pxr::Failure;
 using pxr::ReadWholeFile;
 using pxr::WriteOutput;
@@ -328,10 +383,10 @@ int Run(const std::vector<std::string>& arguments) {
     validate->add_option("FILE", input, "the .pxr file")->required();
 
     pxr::ShotRequest shotRequest;
-    CLI::App* shot = pxr::AddShotCommand(app, shotRequest);
+    CLI::App* shot = AddShotCommand(app, shotRequest);
 #ifdef PXR_WITH_PLOT
     pxr::PreviewRequest previewRequest;
-    CLI::App* preview = pxr::AddPreviewCommand(app, previewRequest);
+    CLI::App* preview = AddPreviewCommand(app, previewRequest);
 #endif
 
     try {

@@ -1,6 +1,5 @@
 #include "preview.h"
 
-#include <CLI/CLI.hpp>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -293,22 +292,5 @@ std::string RenderPreview(const Track& track, const PreviewRequest& request) {
     return bytes;
 }
 
-CLI::App* AddPreviewCommand(CLI::App& app, PreviewRequest& r) {
-    CLI::App* preview = app.add_subcommand(
-        "preview",
-        "Plays a track in the sandbox's world, headless, and encodes it with ffmpeg: an MP4, or a looping GIF.\n"
-        "The camera starts level above the square, looking forward; a progress bar goes to stderr.");
-    preview->add_option("FILE", r.input, "the .pxr file")->required();
-    preview->add_option("-t,--track", r.track, "the track's name, or its number as pxr info shows it (the first)");
-    preview->add_option("-o,--output", r.output,
-                        "the video to write, - for standard output; a link is followed, a device or a pipe\n"
-                        "written in place, a read-only file refused")
-        ->required();
-    preview->add_flag("--gif", r.gif, "a small looping GIF (480x270, 15 frames a second) instead of an MP4");
-    preview->add_option("--size", r.size, "WIDTHxHEIGHT (960x540 for an MP4)");
-    preview->add_option("--fps", r.fps, "frames a second (30 for an MP4)");
-    preview->add_flag("-q,--quiet", r.quiet, "no progress bar");
-    return preview;
-}
 
 }  // namespace pxr

@@ -22,10 +22,6 @@
 #include "common/host_records.h"
 #include "pxr_format.h"
 
-namespace CLI {
-class App;
-}
-
 namespace pxr {
 
 struct PreviewRequest {
@@ -37,9 +33,6 @@ struct PreviewRequest {
     std::optional<int> fps;  // none: the format's default
     bool quiet = false;  // no progress bar
 };
-
-// Registers `preview` and its options, filling `request` when parsed.
-CLI::App* AddPreviewCommand(CLI::App& app, PreviewRequest& request);
 
 // Where the free camera stands when playback starts: level, looking along +Y.
 inline constexpr Vector3 kPreviewStart = {8.0f, -14.0f, 15.0f};

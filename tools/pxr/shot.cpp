@@ -1,7 +1,5 @@
 #include "shot.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -241,38 +239,6 @@ std::string ShotJson(const ShotRequest& request) {
     Refuse("no shot called " + Quoted(r.kind) + " (orbit, dolly, crane, pan, dollyzoom)");
 }
 
-CLI::App* AddShotCommand(CLI::App& app, ShotRequest& r) {
-    CLI::App* shot = app.add_subcommand(
-        "shot",
-        "Writes a ready-made move as JSON for pxr build (or, with --pxr, the .pxr itself). Each kind makes an\n"
-        "8-second shot without options, eased in and out over 1 s:\n"
-        "  orbit      circles a point --radius ahead and --height below, looking at it (--degrees, --direction)\n"
-        "  dolly      moves --distance straight ahead\n"
-        "  crane      rises by --rise and moves --distance ahead, tilting to --tilt degrees\n"
-        "  pan        turns by --degrees on the spot (above 0 to the left)\n"
-        "  dollyzoom  moves --back from a subject --distance ahead, narrowing the view from --fov degrees so\n"
-        "             that the subject keeps its size on screen");
-    shot->add_option("KIND", r.kind, "orbit, dolly, crane, pan or dollyzoom")->required();
-    shot->add_option("-o,--output", r.output,
-                     "the file to write, - for standard output; a link is followed, a device or a pipe written in\n"
-                     "place, a read-only file refused")
-        ->required();
-    shot->add_flag("--pxr", r.pxr, "write the built .pxr rather than its JSON");
-    shot->add_option("--name", r.name, "the track's name (the kind's by default)");
-    shot->add_option("--seconds", r.seconds, "how long the shot lasts (8)");
-    shot->add_option("--ease", r.ease, "seconds of easing in and of easing out (1; 0 for none)");
-    shot->add_option("--radius", r.radius, "orbit: distance from the point circled (20)");
-    shot->add_option("--height", r.height, "orbit: how far the point lies below the camera (6)");
-    shot->add_option("--degrees", r.degrees, "orbit: how far around (360); pan: how far to turn (90)");
-    shot->add_option("--direction", r.direction, "orbit: right (counter-clockwise seen from above) or left");
-    shot->add_option("--distance", r.distance,
-                     "dolly: how far ahead (12); crane: how far ahead (6); dollyzoom: the subject's distance (20)");
-    shot->add_option("--rise", r.rise, "crane: how far up (8)");
-    shot->add_option("--tilt", r.tilt, "crane: the pitch at the end in degrees, below 0 down (-30)");
-    shot->add_option("--back", r.back, "dollyzoom: how far back the camera moves (15)");
-    shot->add_option("--fov", r.fov, "dollyzoom: the field of view at the start in degrees (60)");
-    return shot;
-}
 
 int RunShot(const ShotRequest& request, const std::function<void(const std::string&, const std::string&)>& write) {
     std::string json;

@@ -15,10 +15,6 @@
 #include <optional>
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace pxr {
 
 struct ShotRequest {
@@ -29,9 +25,6 @@ struct ShotRequest {
     std::optional<double> seconds, ease, radius, height, degrees, distance, rise, tilt, fov, back;
     std::string direction;
 };
-
-// Registers `shot` and its options, filling `request` when parsed.
-CLI::App* AddShotCommand(CLI::App& app, ShotRequest& request);
 
 // The shot's JSON text; std::invalid_argument for options that do not fit the
 // kind or make no shot (the message names the option).
