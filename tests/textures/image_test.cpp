@@ -10,14 +10,12 @@
 #include "hostsim/hostsim.h"
 #include "hostsim/texture_files.h"
 #include "panels/logo_image.h"
+#include "put_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 void Put16(Bytes& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));

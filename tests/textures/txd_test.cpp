@@ -14,6 +14,7 @@
 #include "assets.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/texture_files.h"
+#include "put_bytes.h"
 #include "scene.h"
 
 namespace {
@@ -23,10 +24,6 @@ using Bytes = std::vector<uint8_t>;
 // ---------------------------------------------------------------------------
 // Hand-made streams
 // ---------------------------------------------------------------------------
-
-void Put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 Bytes Chunk(uint32_t type, const Bytes& payload, uint32_t sizeAdjust = 0) {
     Bytes b;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kEnter = 13, kBackspace = 8, kPeriod = 0xBE;
-
 class SliderTest : public WidgetTest {
 protected:
     // Centred at (500, 400): on a 1024 x 1024 screen the knob travels from 385

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kBackspace = 8, kShift = 0x10, kCapsLock = 0x14, kSpace = 0x20;
-constexpr int kPeriod = 0xBE, kKeypadDecimal = 0x6E, kMinus = 0xBD, kKeypadMinus = 0x6D, kSlash = 0xBF;
+constexpr int kShift = 0x10, kCapsLock = 0x14, kSpace = 0x20;
+constexpr int kKeypadDecimal = 0x6E, kMinus = 0xBD, kKeypadMinus = 0x6D, kSlash = 0xBF;
 constexpr int kTop(int digit) { return 0x30 + digit; }
 constexpr int kPad(int digit) { return 0x60 + digit; }
 

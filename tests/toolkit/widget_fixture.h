@@ -7,6 +7,9 @@
 
 #include "toolkit_fixture.h"
 
+// Virtual-key codes the widget tests type.
+inline constexpr int kBackspace = 8, kEnter = 13, kPeriod = 0xBE;
+
 class WidgetTest : public ToolkitTest {
 protected:
     void SetUp() override;

@@ -14,13 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kShotWidth = 1024, kShotHeight = 768;
 
 class WidgetPicture : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        SetScreen(kWidth, kHeight);
+        SetScreen(kShotWidth, kShotHeight);
         // The game directory is current while the game loads us.
         previous_ = fs::current_path();
         fs::current_path(PX_GAME_TREE);
@@ -58,7 +58,7 @@ protected:
     // The last frame: the game picture behind, then the drawing, then the cursor.
     hostsim::Picture Picture(const std::function<void()>& render) {
         RunFrame([&] {
-            DrawFilledRect(0, 0, kWidth, kHeight, 92, 104, 98, 255);
+            DrawFilledRect(0, 0, kShotWidth, kShotHeight, 92, 104, 98, 255);
             render();
             mouse_.Render();
         });
