@@ -82,6 +82,17 @@ char* WriteFloatG(float value, char* out, size_t size) {
     return Write(value, std::chars_format::general, 6, out, size);
 }
 
+char* WriteFloatExact(float value, char* out, size_t size) {
+    // Nine significant digits tell every float apart; most need far fewer.
+    constexpr int kFewest = 6, kMost = 9;
+    char text[32];
+    for (int digits = kFewest; digits < kMost; ++digits) {
+        Write(value, std::chars_format::general, digits, text, sizeof text);
+        if (!std::isfinite(value) || ReadDecimalFloat(text) == value) return CopyCut(text, std::strlen(text), out, size);
+    }
+    return Write(value, std::chars_format::general, kMost, out, size);
+}
+
 char* WriteFloatFixed2(float value, char* out, size_t size) {
     return Write(value, std::chars_format::fixed, 2, out, size);
 }

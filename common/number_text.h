@@ -21,3 +21,6 @@ float ReadDecimalFloat(const char* text);
 // characters and a terminator, as snprintf does, and returns `out`.
 char* WriteFloatG(float value, char* out, size_t size);
 char* WriteFloatFixed2(float value, char* out, size_t size);
+// `value` as "%g" writes it with as many significant digits as it takes (six
+// to nine) for ReadDecimalFloat to give back this very float.
+char* WriteFloatExact(float value, char* out, size_t size);

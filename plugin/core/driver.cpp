@@ -51,6 +51,9 @@ void InitialiseFirstFrame() {
     if (!gDriver.panelsBuilt) {
         BuildPanels();
         gDriver.panelsBuilt = true;
+        // The game's first reset comes before the windows exist: they take
+        // their place for the screen's shape now.
+        PlaceAnimationWindows();
     }
     gPanels.buttons[kAttachToPedButton]->SetText("Off");
 }
@@ -135,7 +138,10 @@ void FrameCallback() {
     UpdateHeldBackKey();
     SetTypingInField(gDriver.active && IsTypingInPanels());
     UpdateModeToggle();
-    if (gDriver.active) RunFreeCameraFrame();
+    if (gDriver.active) {
+        UpdateKeyBindingPrompt();
+        RunFreeCameraFrame();
+    }
 }
 
 void ResetCallback() {

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr KeyCode kCancelKey = 8;  // Backspace: never bound
+constexpr KeyCode kLeftButtonKey = 1;  // the left button as Windows reports it
 constexpr int kPromptTextSize = 100;
 
 char gPromptText[kPromptTextSize];
@@ -19,6 +20,7 @@ void TakeKey(KeyCode key) {
     PanelState& p = gPanels;
     p.promptTaken = key;
     HoldBackUntilReleased(key);
+    if (key == kLeftButtonKey || key == kMouseLeft) HideLeftButtonFromViews();
     if (key == kCancelKey) {
         p.promptTarget = nullptr;
         return;
@@ -56,10 +58,13 @@ void StartKeyBinding(GUIButton* button, void* userData) {
     p.promptArmed = GetPressedKey() == 0;
 }
 
-// The cursor is moved and drawn by ProcessPanels around this, once a frame:
-// moving it here again would make it run at twice the mouse's speed.
-void RunKeyBindingPrompt() {
+// The prompt reads the keyboard before anything else of the frame does: the
+// key it takes must not also start the playback, show the animation windows or
+// click what lies under the cursor. It runs while it shows this frame: free
+// camera on, the settings window shown and not about to be hidden by its key.
+void UpdateKeyBindingPrompt() {
     PanelState& p = gPanels;
+    if (!p.promptActive || !p.settingsShown || IsSettingsKeyJustPressed()) return;
     // Not run last frame: it was hidden (GUI key, Alt + C, a reset) and shows again.
     if (gDriver.frameCount != p.promptLastFrame + 1) p.promptArmed = false;
     p.promptLastFrame = gDriver.frameCount;
@@ -72,6 +77,11 @@ void RunKeyBindingPrompt() {
     } else if (key != 0) {
         TakeKey(key);
     }
+}
+
+// The cursor is moved and drawn by ProcessPanels around this, once a frame:
+// moving it here again would make it run at twice the mouse's speed.
+void RunKeyBindingPrompt() {
     DrawScreenShade();
     DrawPromptTexts();
 }

@@ -36,6 +36,11 @@ enum AnimationWindowsState {
     kAnimStateControl = 3,
 };
 
+struct LeftButtonGate {
+    uint32_t lastFrame;  // the driver's frame count when the view last took input
+    bool closed;         // the left button is hidden from the view
+};
+
 struct PanelState {
     GUIStruct gui;                    // handed to every widget
     GUISlider* sliders[kSliderCount];
@@ -66,6 +71,12 @@ struct PanelState {
     bool promptArmed;
     uint32_t promptLastFrame;         // the driver's frame count when it last ran
     KeyCode promptTaken;              // the key taken, still held: the prompt closes on its release
+    // A view's widgets see only presses of the left button that began while
+    // they were shown: one that began before (the click that showed them, a
+    // button held in the game) or that the prompt took is hidden from them
+    // until the frame it is released in, that one included.
+    LeftButtonGate settingsGate;      // the settings window's widgets
+    LeftButtonGate animationGate;     // the animation windows
 };
 
 extern PanelState gPanels;

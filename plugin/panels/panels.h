@@ -40,8 +40,17 @@ void ProcessAnimationWindows();
 
 // The key-binding buttons' click callback: opens the prompt for their key.
 void StartKeyBinding(GUIButton* button, void* userData);
-// One frame of the open prompt: takes the first key held.
+// The open prompt's input, first thing in a frame of free-camera mode: takes
+// the first key held and holds it back from every other use.
+void UpdateKeyBindingPrompt();
+// One frame of the open prompt on the screen: the shade and its two lines.
 void RunKeyBindingPrompt();
+// The settings window's key is pressed and not yet seen: this frame's panels
+// show or hide the window.
+bool IsSettingsKeyJustPressed();
+// The left button is up for every view's widgets until it has been released:
+// the prompt took it.
+void HideLeftButtonFromViews();
 
 // The whole screen darkened.
 void DrawScreenShade();

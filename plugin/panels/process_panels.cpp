@@ -6,6 +6,7 @@
 #include "camera/camera_state.h"
 #include "camera/saved_position.h"
 #include "common/host_table.h"
+#include "core/driver.h"
 #include "panels/panels.h"
 #include "settings/settings.h"
 
@@ -33,6 +34,47 @@ bool ToggleOnPress(KeyCode key, bool& latch, bool& shown) {
     shown = !shown;
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// The left button's gates
+// ---------------------------------------------------------------------------
+
+// Whether the view's widgets must see the left button up this frame. A view
+// that took no input last frame has just appeared, and a button held now
+// was pressed before it.
+bool GateClosedThisFrame(LeftButtonGate& gate) {
+    const bool tookInputLastFrame = gate.lastFrame != 0 && gate.lastFrame + 1 == gDriver.frameCount;
+    gate.lastFrame = gDriver.frameCount;
+    if (!tookInputLastFrame && MouseState->lmb != 0) gate.closed = true;
+    if (!gate.closed) return false;
+    // The frame of the release is hidden too: a release is a click.
+    if (MouseState->lmb == 0) gate.closed = false;
+    return true;
+}
+
+// The host's mouse records with the left button up, for as long as it lives.
+// The records are the game's: they are given back as they were before the
+// callback returns.
+class LeftButtonHidden {
+public:
+    explicit LeftButtonHidden(bool hide) : hide_(hide), lmb_(MouseState->lmb), prevLmb_(PrevMouseState->lmb) {
+        if (!hide_) return;
+        MouseState->lmb = 0;
+        PrevMouseState->lmb = 0;
+    }
+    ~LeftButtonHidden() {
+        if (!hide_) return;
+        MouseState->lmb = lmb_;
+        PrevMouseState->lmb = prevLmb_;
+    }
+    LeftButtonHidden(const LeftButtonHidden&) = delete;
+    LeftButtonHidden& operator=(const LeftButtonHidden&) = delete;
+
+private:
+    bool hide_;
+    uint8_t lmb_;
+    uint8_t prevLmb_;
+};
 
 // Step 1: the settings window, saved when it is hidden.
 void ToggleSettingsWindow() {
@@ -142,7 +184,10 @@ void ProcessSettingsWindow() {
         RunKeyBindingPrompt();
         return;
     }
-    ProcessSettingsWidgets();
+    {
+        const LeftButtonHidden hidden(GateClosedThisFrame(gPanels.settingsGate));
+        ProcessSettingsWidgets();
+    }
     ApplyUseMouse();
     ApplyAttachToPed();
     ApplyAttachRotation();
@@ -164,6 +209,13 @@ bool IsTyping(const GUISlider* slider) { return slider->valueField != nullptr &&
 
 }  // namespace
 
+bool IsSettingsKeyJustPressed() { return !gSettings.guiLatch && IsKeyPressed(gSettings.GUI); }
+
+void HideLeftButtonFromViews() {
+    gPanels.settingsGate.closed = true;
+    gPanels.animationGate.closed = true;
+}
+
 bool IsTypingInPanels() {
     const PanelState& p = gPanels;
     if (p.buttons[0] == nullptr) return false;  // not built
@@ -180,7 +232,10 @@ void ProcessPanels() {
     ToggleAnimationWindows();
     const bool anyShown = p.animationShown || p.settingsShown;
     if (anyShown) gCursor.Process();
-    if (p.animationShown) ProcessAnimationWindows();
+    if (p.animationShown) {
+        const LeftButtonHidden hidden(GateClosedThisFrame(p.animationGate));
+        ProcessAnimationWindows();
+    }
     if (p.settingsShown) ProcessSettingsWindow();
     if (anyShown) {
         MakeRoomForTheCursor();

@@ -10,8 +10,17 @@ namespace {
 
 char gKeyName[20];
 
-KeyCode gHeldBackKey;  // 0 for none
+// Keys held back from the actions until a frame finds them released, one
+// bit a key code (the mouse's included).
+constexpr int kKeyCodeCount = kWheelDown + 1;
+uint32_t gHeldBack[(kKeyCodeCount + 31) / 32];
 bool gTypingInField;
+
+bool IsHeldBack(KeyCode code) { return code < kKeyCodeCount && (gHeldBack[code / 32] >> (code % 32) & 1u) != 0; }
+void SetHeldBack(KeyCode code, bool held) {
+    const uint32_t bit = 1u << (code % 32);
+    gHeldBack[code / 32] = held ? (gHeldBack[code / 32] | bit) : (gHeldBack[code / 32] & ~bit);
+}
 
 bool IsVirtualKeyHeld(int code) {
     const auto state = static_cast<uint16_t>(os::GetKeyState(code));
@@ -60,17 +69,35 @@ bool IsKeyHeld(KeyCode code) {
 }
 
 bool IsKeyPressed(KeyCode code) {
-    if (code != 0 && code == gHeldBackKey) return false;
+    if (code == 0 || IsHeldBack(code)) return false;
     if (gTypingInField && code <= 255) return false;
     return IsKeyHeld(code);
 }
 
-void HoldBackUntilReleased(KeyCode code) { gHeldBackKey = code; }
+void HoldBackUntilReleased(KeyCode code) {
+    if (code != 0 && code < kKeyCodeCount) SetHeldBack(code, true);
+}
 
-void SetTypingInField(bool typing) { gTypingInField = typing; }
+void ForgetHeldBackKeys() {
+    for (uint32_t& word : gHeldBack) word = 0;
+}
+
+bool IsHeldBackUntilReleased(KeyCode code) { return code != 0 && IsHeldBack(code); }
+
+// A key typed into a field, or Enter that closed it, may still be down when
+// the field lets go of the keyboard: it acts only after it has been up once,
+// or the last digit of "20" on the keypad would save the camera position.
+void SetTypingInField(bool typing) {
+    gTypingInField = typing;
+    if (!typing) return;
+    for (int code = 1; code <= 255; ++code)
+        if (IsVirtualKeyHeld(code)) SetHeldBack(static_cast<KeyCode>(code), true);
+}
 
 void UpdateHeldBackKey() {
-    if (gHeldBackKey != 0 && !IsKeyHeld(gHeldBackKey)) gHeldBackKey = 0;
+    for (int code = 1; code < kKeyCodeCount; ++code)
+        if (IsHeldBack(static_cast<KeyCode>(code)) && !IsKeyHeld(static_cast<KeyCode>(code)))
+            SetHeldBack(static_cast<KeyCode>(code), false);
 }
 
 KeyCode GetPressedKey() {

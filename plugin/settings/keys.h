@@ -22,10 +22,14 @@ bool IsKeyPressed(KeyCode code);
 
 // Holds the key back from the actions until a frame finds it released.
 void HoldBackUntilReleased(KeyCode code);
-// Whether a value field takes the keyboard.
+bool IsHeldBackUntilReleased(KeyCode code);
+// Lets go of every held-back key at once (a fresh load's state).
+void ForgetHeldBackKeys();
+// Whether a value field takes the keyboard, set once a frame. While it does,
+// every keyboard key held is held back until released.
 void SetTypingInField(bool typing);
-// Once a frame, before any action reads a key: lets go of a held-back key
-// that is up.
+// Once a frame, before any action reads a key: lets go of the held-back keys
+// that are up.
 void UpdateHeldBackKey();
 
 // The lowest key code held now, or 0.

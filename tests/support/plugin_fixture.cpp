@@ -56,7 +56,7 @@ void ResetPluginGlobals() {
     delete gPlayback;
     gPlayback = nullptr;
     SetCrtRandState(1);
-    HoldBackUntilReleased(0);
+    ForgetHeldBackKeys();
     SetTypingInField(false);
 }
 

@@ -1,6 +1,9 @@
 // Slider: a knob dragged along a track edits a float between min and max;
 // clicking the value below opens a decimal entry field in its place.
+#include <cstring>
+
 #include "brisel/brisel.h"
+#include "common/number_text.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/core/screen.h"
 #include "toolkit/core/value_text.h"
@@ -25,6 +28,7 @@ constexpr float kValueBoxHalfWidth = 20;
 // The value entry: a decimal field this wide (height units) and long (characters).
 constexpr float kEntryWidth = 200;
 constexpr int kEntryMaxLength = 10;
+constexpr int kOpeningTextSize = 32;  // "%.9g" of any float, with room to spare
 constexpr int kDecimalInput = 2;
 constexpr int kEnterKey = 13;
 
@@ -112,15 +116,27 @@ void DragKnob(GUISlider& s, float mx, float my) {
     if (s.boundValue != nullptr) *s.boundValue = s.value;
 }
 
-// Opens the value entry in place of the value text, focused, holding the value
-// in its shortest form.
+// The text the value entry opens with: "%g", with the digits it takes to read
+// back as the value itself. A field too short for it grows to hold it whole:
+// a text cut in its exponent ("3.00163e-0" of 3.00163e-05) would read as
+// another number.
+const char* OpeningText(const GUISlider& s) {
+    static char text[kOpeningTextSize];
+    return WriteFloatExact(s.value, text, sizeof text);
+}
+
+// Opens the value entry in place of the value text, focused, holding the value.
 void OpenValueField(GUISlider& s) {
-    s.valueField = new GUITextField(s.gui, s.x, s.y + kValueBelow, kEntryWidth, s.textSize, FloatToString(s.value),
-                                    kEntryMaxLength, kDecimalInput);
+    const char* text = OpeningText(s);
+    const int length = static_cast<int>(std::strlen(text));
+    s.valueField = new GUITextField(s.gui, s.x, s.y + kValueBelow, kEntryWidth, s.textSize, text,
+                                    length > kEntryMaxLength ? length : kEntryMaxLength, kDecimalInput);
     s.valueField->focused = 1;
 }
 
-// Takes the typed number, kept in range (an empty field leaves the value), and closes the entry.
+// Takes the typed number, kept in range (an empty field leaves the value), and
+// closes the entry. Its opening text reads back as the value, so a field
+// closed untouched leaves the value as it was.
 void CloseValueField(GUISlider& s) {
     if (!s.valueField->IsEmpty()) {
         float v = s.valueField->GetFloat();
