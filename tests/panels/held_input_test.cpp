@@ -232,6 +232,27 @@ TEST_F(HeldInputTest, PressBegunWhileHiddenIsNotTheViewsPress) {
     }
 }
 
+// The release of a press begun while hidden is no click either: an open value
+// field keeps the keyboard.
+TEST_F(HeldInputTest, ReleaseOfAPressBegunWhileHiddenKeepsAFieldFocused) {
+    ShowSettings();
+    GUISlider* zoom = gPanels.sliders[kZoomSlider];
+    ClickAt(zoom->x, zoom->y + 25);
+    ASSERT_NE(zoom->valueField, nullptr);
+    PointAt(zoom->x + 200, zoom->y + 200);  // away from the field
+    ToggleFreeCamera();  // the field takes the keyboard: Alt + C hides the views
+    hostsim::SetMouseButton(0, true);
+    Frame();
+    ToggleFreeCamera();
+    ASSERT_TRUE(gPanels.settingsShown);
+    hostsim::SetMouseButton(0, false);
+    Frame();
+    ASSERT_NE(zoom->valueField, nullptr);
+    EXPECT_EQ(zoom->valueField->focused, 1);
+    ClickHere();  // a click of the view's own takes the focus
+    EXPECT_EQ(zoom->valueField == nullptr || zoom->valueField->focused == 0, true);
+}
+
 // A GUI key bound to the left button shows the window with a click, and the
 // click's release over the GUI binding button does not open its prompt again.
 TEST_F(HeldInputTest, GuiOnTheLeftButtonDoesNotReopenItsPrompt) {
