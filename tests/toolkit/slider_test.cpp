@@ -260,6 +260,14 @@ TEST_F(SliderTest, ScreenOfAnotherShapePlacesTheKnobAgain) {
     EXPECT_FLOAT_EQ(slider->knobOffset, 129.375f * 0.2f - 64.6875f);
     EXPECT_FLOAT_EQ(bound, 10);
     EXPECT_FLOAT_EQ(slider->value, 10);
+
+    // What the slider edits moved since it was last placed (a playing track's
+    // progress): the knob is placed from there, not from what it last showed.
+    bound = 40;
+    SetScreen(1024, 768);
+    Frame(*slider, 900, 900, false);
+    EXPECT_FLOAT_EQ(bound, 40);
+    EXPECT_FLOAT_EQ(slider->value, 40);
 }
 
 TEST_F(SliderTest, TrackKnobValueAndCaption) {
