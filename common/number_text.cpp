@@ -82,15 +82,8 @@ char* WriteFloatG(float value, char* out, size_t size) {
     return Write(value, std::chars_format::general, 6, out, size);
 }
 
-char* WriteFloatExact(float value, char* out, size_t size) {
-    // Nine significant digits tell every float apart; most need far fewer.
-    constexpr int kFewest = 6, kMost = 9;
-    char text[32];
-    for (int digits = kFewest; digits < kMost; ++digits) {
-        Write(value, std::chars_format::general, digits, text, sizeof text);
-        if (!std::isfinite(value) || ReadDecimalFloat(text) == value) return CopyCut(text, std::strlen(text), out, size);
-    }
-    return Write(value, std::chars_format::general, kMost, out, size);
+char* WriteFloatGDigits(float value, int digits, char* out, size_t size) {
+    return Write(value, std::chars_format::general, digits < 1 ? 1 : digits, out, size);
 }
 
 char* WriteFloatFixed2(float value, char* out, size_t size) {

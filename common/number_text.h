@@ -21,6 +21,5 @@ float ReadDecimalFloat(const char* text);
 // characters and a terminator, as snprintf does, and returns `out`.
 char* WriteFloatG(float value, char* out, size_t size);
 char* WriteFloatFixed2(float value, char* out, size_t size);
-// `value` as "%g" writes it with as many significant digits as it takes (six
-// to nine) for ReadDecimalFloat to give back this very float.
-char* WriteFloatExact(float value, char* out, size_t size);
+// `value` as "%.*g" writes it with `digits` significant digits (at least one).
+char* WriteFloatGDigits(float value, int digits, char* out, size_t size);

@@ -132,25 +132,13 @@ TEST(WriteFloat, HandWrittenCasesAndCutting) {
     EXPECT_EQ(out[0], '#');
 }
 
-// The exact form reads back as the very float, in as few digits as that
-// takes: six as %g when they do, up to nine.
-TEST(WriteFloat, ExactFormReadsBackAsTheSameFloat) {
+TEST(WriteFloat, GivenDigits) {
     char out[32];
-    const struct {
-        float value;
-        const char* text;
-    } cases[] = {
-        {12.5f, "12.5"},           {0.05f, "0.05"},          {3e-5f, "3e-05"},
-        {1.0f / 3, "0.33333334"}, {3.00163e-5f, "3.00163e-05"}, {16777215.0f, "16777215"},
-        {0.1f, "0.1"},             {-2.871505f, "-2.871505"},
-    };
-    for (const auto& c : cases) EXPECT_STREQ(WriteFloatExact(c.value, out, sizeof out), c.text) << c.value;
-    for (uint64_t bits = 0; bits < 0x7F800000u; bits += 7919) {
-        const float f = FromBits(static_cast<uint32_t>(bits));
-        WriteFloatExact(f, out, sizeof out);
-        ASSERT_EQ(BitsOf(ReadDecimalFloat(out)), BitsOf(f)) << out;
-        ASSERT_LE(std::strlen(out), 15u) << out;
-    }
+    EXPECT_STREQ(WriteFloatGDigits(3.00163e-5f, 6, out, sizeof out), "3.00163e-05");
+    EXPECT_STREQ(WriteFloatGDigits(3.00163e-5f, 5, out, sizeof out), "3.0016e-05");
+    EXPECT_STREQ(WriteFloatGDigits(1.0f / 3, 9, out, sizeof out), "0.333333343");
+    EXPECT_STREQ(WriteFloatGDigits(12.5f, 1, out, sizeof out), "1e+01");
+    EXPECT_STREQ(WriteFloatGDigits(12.5f, 0, out, sizeof out), "1e+01");  // at least one digit
 }
 
 }  // namespace

@@ -148,8 +148,9 @@ TEST_F(HeldInputTest, KeyHeldPastEnterWaitsForItsRelease) {
     }
 }
 
-// A value field opens with a text that reads back as the value it shows, so
-// Enter alone leaves the value as it was, whatever a hand put in the file.
+// A value field opens with the value in as many digits as fit, never cut in
+// its exponent, and Enter alone leaves the value exactly as it was, whatever
+// a hand put in the file.
 TEST_F(HeldInputTest, ValueFieldConfirmedUntouchedKeepsTheValue) {
     for (const char* written : {"0.00003", "0.333333343", "1e-07", "0.5"}) {
         SCOPED_TRACE(written);
@@ -170,7 +171,8 @@ TEST_F(HeldInputTest, ValueFieldConfirmedUntouchedKeepsTheValue) {
         ClickAt(sens->x, sens->y + 25);
         ASSERT_NE(sens->valueField, nullptr);
         const std::string text = sens->valueField->GetText();
-        EXPECT_EQ(ReadDecimalFloat(text.c_str()), shown) << text;
+        EXPECT_LE(text.size(), 10u);
+        EXPECT_NEAR(ReadDecimalFloat(text.c_str()), shown, std::fabs(shown) * 1e-4) << text;
         Tap(kEnterKey);
         ASSERT_EQ(sens->valueField, nullptr);
         EXPECT_EQ(sens->value, shown);

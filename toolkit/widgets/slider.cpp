@@ -27,8 +27,9 @@ constexpr float kValueBoxHalfWidth = 20;
 
 // The value entry: a decimal field this wide (height units) and long (characters).
 constexpr float kEntryWidth = 200;
-constexpr int kEntryMaxLength = 10;
-constexpr int kOpeningTextSize = 32;  // "%.9g" of any float, with room to spare
+constexpr size_t kEntryMaxLength = 10;
+constexpr int kOpeningDigits = 6;     // as "%g" writes
+constexpr int kOpeningTextSize = 32;  // "%g" of any float, with room to spare
 constexpr int kDecimalInput = 2;
 constexpr int kEnterKey = 13;
 
@@ -116,29 +117,29 @@ void DragKnob(GUISlider& s, float mx, float my) {
     if (s.boundValue != nullptr) *s.boundValue = s.value;
 }
 
-// The text the value entry opens with: "%g", with the digits it takes to read
-// back as the value itself. A field too short for it grows to hold it whole:
-// a text cut in its exponent ("3.00163e-0" of 3.00163e-05) would read as
-// another number.
-const char* OpeningText(const GUISlider& s) {
+// The text the value entry opens with: the value as "%g" writes it, with
+// fewer digits when six do not fit the field. Never cut: "3.00163e-0", the
+// first ten characters of 3.00163e-05, would read as 3.
+const char* OpeningText(float value) {
     static char text[kOpeningTextSize];
-    return WriteFloatExact(s.value, text, sizeof text);
+    for (int digits = kOpeningDigits; digits > 1; --digits)
+        if (std::strlen(WriteFloatGDigits(value, digits, text, sizeof text)) <= kEntryMaxLength) return text;
+    return WriteFloatGDigits(value, 1, text, sizeof text);
 }
 
 // Opens the value entry in place of the value text, focused, holding the value.
 void OpenValueField(GUISlider& s) {
-    const char* text = OpeningText(s);
-    const int length = static_cast<int>(std::strlen(text));
-    s.valueField = new GUITextField(s.gui, s.x, s.y + kValueBelow, kEntryWidth, s.textSize, text,
-                                    length > kEntryMaxLength ? length : kEntryMaxLength, kDecimalInput);
+    s.valueField = new GUITextField(s.gui, s.x, s.y + kValueBelow, kEntryWidth, s.textSize, OpeningText(s.value),
+                                    static_cast<int>(kEntryMaxLength), kDecimalInput);
     s.valueField->focused = 1;
 }
 
-// Takes the typed number, kept in range (an empty field leaves the value), and
-// closes the entry. Its opening text reads back as the value, so a field
-// closed untouched leaves the value as it was.
+// Takes the typed number, kept in range, and closes the entry. An empty field,
+// or one that holds what it opened with, leaves the value exactly as it was:
+// the opening text has fewer digits than the value.
 void CloseValueField(GUISlider& s) {
-    if (!s.valueField->IsEmpty()) {
+    const char* typed = s.valueField->GetText();
+    if (typed[0] != '\0' && std::strcmp(typed, OpeningText(s.value)) != 0) {
         float v = s.valueField->GetFloat();
         if (v < s.min) {
             v = s.min;
