@@ -45,10 +45,11 @@ bool ToggleOnPress(KeyCode key, bool& latch, bool& shown) {
 bool GateClosedThisFrame(LeftButtonGate& gate) {
     const bool tookInputLastFrame = gate.lastFrame != 0 && gate.lastFrame + 1 == gDriver.frameCount;
     gate.lastFrame = gDriver.frameCount;
-    if (!tookInputLastFrame && MouseState->lmb != 0) gate.closed = true;
+    const bool held = Host().MouseState->lmb != 0;
+    if (!tookInputLastFrame && held) gate.closed = true;
     if (!gate.closed) return false;
     // The frame of the release is hidden too: a release is a click.
-    if (MouseState->lmb == 0) gate.closed = false;
+    if (!held) gate.closed = false;
     return true;
 }
 
@@ -57,21 +58,24 @@ bool GateClosedThisFrame(LeftButtonGate& gate) {
 // callback returns.
 class LeftButtonHidden {
 public:
-    explicit LeftButtonHidden(bool hide) : hide_(hide), lmb_(MouseState->lmb), prevLmb_(PrevMouseState->lmb) {
+    explicit LeftButtonHidden(bool hide)
+        : hide_(hide), now_(*Host().MouseState), before_(*Host().PrevMouseState), lmb_(now_.lmb), prevLmb_(before_.lmb) {
         if (!hide_) return;
-        MouseState->lmb = 0;
-        PrevMouseState->lmb = 0;
+        now_.lmb = 0;
+        before_.lmb = 0;
     }
     ~LeftButtonHidden() {
         if (!hide_) return;
-        MouseState->lmb = lmb_;
-        PrevMouseState->lmb = prevLmb_;
+        now_.lmb = lmb_;
+        before_.lmb = prevLmb_;
     }
     LeftButtonHidden(const LeftButtonHidden&) = delete;
     LeftButtonHidden& operator=(const LeftButtonHidden&) = delete;
 
 private:
     bool hide_;
+    CMouseState& now_;
+    CMouseState& before_;
     uint8_t lmb_;
     uint8_t prevLmb_;
 };
