@@ -20,6 +20,7 @@ import sys
 import traceback
 
 import bpy
+from mathutils import Quaternion
 
 ARGUMENTS = sys.argv[sys.argv.index("--") + 1:]
 PXR, ADDON, REFERENCE, DEMO, FOLDER, CORPUS_WRITER = ARGUMENTS[:6]
@@ -215,6 +216,19 @@ def test_first_frame_is_the_start_pose(scene):
     near(elsewhere[2][0][1:], (40, -25, 7), 1e-4, "first position from the origin")
 
 
+def test_rotation_reaches_the_last_key(scene):
+    # The game plays a track until its last rotation key: with the turn keyed
+    # up to frame 13 and the place up to 25, the rotation list still reaches
+    # 25, holding the turn of frame 13 as Blender does.
+    for curve in scene.camera.animation_data.action.fcurves:
+        if curve.data_path == "rotation_euler":
+            curve.keyframe_points.remove(curve.keyframe_points[-1])
+    track = exported_track("short-turn.pxr", frames='KEYED')
+    assert [k[0] for k in track[1]] == [k[0] for k in track[2]] == [0, 15, 30], (track[1], track[2])
+    assert track[1][2][1:] == track[1][1][1:], track[1]
+    near(track[2][2][1:], KEYS[25][1][2], 1e-5, "position at frame 25")
+
+
 def test_vertical_sensor_fit(scene):
     # 24 mm lens on a 24 mm sensor height: 2 atan(0.5) vertically, and across
     # a 16:9 picture 2 atan(0.5 * 16 / 9) = 2 atan(8 / 9) = 83.26708 degrees.
@@ -384,6 +398,29 @@ def test_import_sets_the_scene_and_keeps_the_lists(scene):
     near(track[3][0][1:], [math.degrees(2 * math.atan(camera.data.sensor_width / 36))], 1e-4, "keyed lens")
 
 
+def test_channels_read_as_blender_shows_them(scene):
+    # An imported camera is read from its channels; under a parent that does
+    # nothing, from Blender's world matrix. Both must give one track, also
+    # after the camera's own rotation is keyed on top of the track's.
+    empty_scene()
+    cameras, _ = import_file(DEMO)
+    crane = cameras[2]
+    crane.rotation_quaternion = Quaternion((1, 0, 0), math.radians(80)) @ Quaternion((0, 1, 0), math.radians(15))
+    crane.keyframe_insert("rotation_quaternion", frame=120)
+    read, _ = export_track(crane, "crane-read.pxr", frames='ALL')
+    parent = bpy.data.objects.new("Parent", None)
+    bpy.context.scene.collection.objects.link(parent)
+    crane.parent = parent
+    sampled, _ = export_track(crane, "crane-sampled.pxr", frames='ALL')
+    assert [len(read[i]) for i in (1, 2, 3)] == [len(sampled[i]) for i in (1, 2, 3)] == [541, 541, 541]
+    for a, b in zip(read[1], sampled[1]):
+        assert a[0] == b[0], (a, b)
+        same_rotation(a[1:], b[1:], 2e-6, f"rotation at {a[0]}")
+    for a, b in zip(read[2], sampled[2]):
+        near(a[1:], b[1:], 1e-5 * max(1, max(abs(v) for v in b[1:])), f"position at {a[0]}")
+    assert read[3] == sampled[3]
+
+
 # ---------------------------------------------------------------------------
 # The round trip of every test track
 # ---------------------------------------------------------------------------
@@ -410,12 +447,24 @@ def track_files():
     seeds = os.path.join(REPOSITORY, "fuzz", "corpus", "pxr_load")
     for name in sorted(os.listdir(seeds)):
         candidates["fuzz seed " + name] = os.path.join(seeds, name)
+    candidates["signs.pxr"] = signs_file()
     for kind in ("orbit", "dolly", "crane", "pan", "dollyzoom"):
         path = os.path.join(FOLDER, f"shot-{kind}.pxr")
         subprocess.run([PXR, "shot", kind, "--pxr", "-o", path], check=True, capture_output=True)
         candidates["pxr shot " + kind] = path
     return {label: path for label, path in candidates.items()
             if subprocess.run([PXR, "validate", path], capture_output=True).returncode == 0}
+
+
+def signs_file():
+    """Numbers whose sign Blender's arithmetic could lose: a -0 in a
+    quaternion and in a place, and a quaternion of the sign opposite to its
+    predecessor's (one rotation, which the game's turn takes the short way)."""
+    path = os.path.join(FOLDER, "signs.pxr")
+    with open(path, "wb") as out:
+        out.write(b"PXR1" + struct.pack("<i", 1) + track_bytes(
+            "signs", [(0, -0.0, 0, 0, 1), (30, 0, 0, -HALF, -HALF)], [(0, -0.0, 0, -0.0), (30, 1, 2, 3)], []))
+    return path
 
 
 def why_not_the_same(tracks, reserved, rest):
@@ -544,9 +593,11 @@ def main():
     install_addon()
     scene = make_scene()
     for test in (test_keyed_frames, test_every_frame, test_same_bytes_as_through_pxr_build,
-                 test_first_frame_is_the_start_pose, test_names_and_refusals, test_vertical_sensor_fit,
+                 test_first_frame_is_the_start_pose, test_names_and_refusals, test_rotation_reaches_the_last_key,
+                 test_vertical_sensor_fit,
                  test_turn_through_half_a_turn, test_numbers_round_as_pxr_reads_them,
-                 test_import_sets_the_scene_and_keeps_the_lists, test_round_trip_of_every_test_track,
+                 test_import_sets_the_scene_and_keeps_the_lists, test_channels_read_as_blender_shows_them,
+                 test_round_trip_of_every_test_track,
                  test_import_refuses_a_damaged_file):
         print(f"-- {test.__name__}", flush=True)
         test(scene)
