@@ -346,8 +346,9 @@ def quarter_turn_file():
 
 def test_import_sets_the_scene_and_keeps_the_lists(scene):
     scene = empty_scene()
-    (camera,), warnings = import_file(quarter_turn_file())
-    assert warnings == [], warnings
+    assert bpy.ops.import_scene.pelorix_pxr(filepath=quarter_turn_file()) == {'FINISHED'}
+    camera = scene.camera
+    assert [o.name for o in scene.objects] == ["turn"], [o.name for o in scene.objects]
     # A frame for each 1/30 s of the file, from 0 to the track's end.
     assert (scene.render.fps, scene.render.fps_base, scene.frame_start, scene.frame_end) == (30, 1.0, 0, 30)
     assert scene.camera == camera
@@ -491,9 +492,11 @@ def round_trip(path):
     empty_scene()
     addon = sys.modules["pelorix_pxr"]
     try:
-        cameras, _ = addon.import_pxr(bpy.context, path)
+        cameras, warnings = addon.import_pxr(bpy.context, path)
     except addon.PxrError as error:
         return None, str(error)
+    late = any(key[0] > MAX_FRAME for track in read_pxr(path, whole=True)[0] for keys in track[1:] for key in keys)
+    assert late == any("after frame 1048574" in warning for warning in warnings), (path, warnings)
     records = []
     for index, camera in enumerate(cameras):
         out = os.path.join(FOLDER, f"again-{index}.pxr")

@@ -73,7 +73,7 @@ JSON, so that the bytes are those `pxr build` makes of the same camera.
 bl_info = {
     "name": "Pelorix camera animation (.pxr)",
     "author": "Pelorix",
-    "version": (2, 0, 0),
+    "version": (2, 1, 0),
     "blender": (3, 4, 0),
     "location": "File > Import / Export > Pelorix camera animation (.pxr)",
     "description": "Exports a camera's motion as a .pxr camera animation and imports .pxr tracks as cameras",
@@ -789,7 +789,9 @@ class IMPORT_SCENE_OT_pelorix_pxr(bpy.types.Operator, ImportHelper):
             return {'CANCELLED'}
         for warning in warnings:
             self.report({'WARNING'}, f"pxr import: {warning}")
-        self.report({'INFO'}, f"pxr import: {len(cameras)} {'track' if len(cameras) == 1 else 'tracks'} as cameras")
+        scene = context.scene
+        self.report({'INFO'}, f"pxr import: {len(cameras)} {'track' if len(cameras) == 1 else 'tracks'} as cameras; "
+                              f"the scene runs at 30 frames a second, frames {scene.frame_start} to {scene.frame_end}")
         return {'FINISHED'}
 
 
