@@ -20,16 +20,22 @@ import sys
 import traceback
 
 import bpy
+from mathutils import Quaternion
 
-PXR, ADDON, REFERENCE, DEMO, FOLDER = sys.argv[sys.argv.index("--") + 1:][:5]
+ARGUMENTS = sys.argv[sys.argv.index("--") + 1:]
+PXR, ADDON, REFERENCE, DEMO, FOLDER, CORPUS_WRITER = ARGUMENTS[:6]
+JSON_SOURCES = ARGUMENTS[6:]  # the assets' JSON descriptions, built into tracks
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(ADDON))))
 
 # ---------------------------------------------------------------------------
 # Reading a .pxr file, independently of the add-on
 # ---------------------------------------------------------------------------
 
 
-def read_pxr(path):
-    """[(name, rotation, position, fov)] with keys as tuples, time first."""
+def read_pxr(path, whole=False):
+    """[(name, rotation, position, fov)] with keys as tuples, time first.
+    With `whole`: also each track's reserved word, and the bytes after the
+    last track."""
     data = open(path, "rb").read()
     assert data[:4] == b"PXR1", data[:4]
     at = 4
@@ -40,9 +46,9 @@ def read_pxr(path):
         at += struct.calcsize("<" + fmt)
         return values
 
-    tracks = []
+    tracks, reserved = [], []
     for _ in range(take("i")[0]):
-        take("I")
+        reserved.append(take("I")[0])
         name = b""
         while len(name) < 30:
             byte = data[at:at + 1]
@@ -52,13 +58,25 @@ def read_pxr(path):
             name += byte
         lists = [[take(fmt) for _ in range(take("i")[0])] for fmt in ("5f", "4f", "2f")]
         tracks.append((name.decode("latin-1"), *lists))
+    if whole:
+        return tracks, reserved, data[at:]
     assert at == len(data), f"{len(data) - at} bytes after the last track"
     return tracks
 
 
-def validate(path):
+def track_bytes(name, rotation, position, fov, reserved=0):
+    """A track record as the file holds it, written here field by field."""
+    encoded = name.encode("latin-1")
+    out = struct.pack("<I", reserved) + encoded + (b"\0" if len(encoded) < 30 else b"")
+    for keys, fields in ((rotation, 5), (position, 4), (fov, 2)):
+        out += struct.pack("<i", len(keys)) + b"".join(struct.pack("<%df" % fields, *key) for key in keys)
+    return out
+
+
+def validate(path, warnings=False):
+    """`pxr validate` accepts the file, and without a warning unless `warnings`."""
     done = subprocess.run([PXR, "validate", path], capture_output=True, text=True)
-    assert done.returncode == 0 and done.stderr == "", done.stderr
+    assert done.returncode == 0 and (warnings or done.stderr == ""), done.stderr
 
 
 # ---------------------------------------------------------------------------
@@ -198,6 +216,19 @@ def test_first_frame_is_the_start_pose(scene):
     near(elsewhere[2][0][1:], (40, -25, 7), 1e-4, "first position from the origin")
 
 
+def test_rotation_reaches_the_last_key(scene):
+    # The game plays a track until its last rotation key: with the turn keyed
+    # up to frame 13 and the place up to 25, the rotation list still reaches
+    # 25, holding the turn of frame 13 as Blender does.
+    for curve in scene.camera.animation_data.action.fcurves:
+        if curve.data_path == "rotation_euler":
+            curve.keyframe_points.remove(curve.keyframe_points[-1])
+    track = exported_track("short-turn.pxr", frames='KEYED')
+    assert [k[0] for k in track[1]] == [k[0] for k in track[2]] == [0, 15, 30], (track[1], track[2])
+    assert track[1][2][1:] == track[1][1][1:], track[1]
+    near(track[2][2][1:], KEYS[25][1][2], 1e-5, "position at frame 25")
+
+
 def test_vertical_sensor_fit(scene):
     # 24 mm lens on a 24 mm sensor height: 2 atan(0.5) vertically, and across
     # a 16:9 picture 2 atan(0.5 * 16 / 9) = 2 atan(8 / 9) = 83.26708 degrees.
@@ -258,11 +289,11 @@ def test_numbers_round_as_pxr_reads_them(scene):
     # pxr reads decimal text straight into a float; the add-on must round the
     # same way. 1 + 2^-24 lies exactly between two floats: as a double it
     # rounds to even (1.0), its text 1.0000000596046448 reads as the float
-    # above. The times go through "seconds", as pxr build takes them.
+    # above.
     import json
     addon = sys.modules["pelorix_pxr"]
     values = [1 + 2 ** -24, 1 - 2 ** -25, 0.1, 1 / 3, 53.13010235415598, 7.5e-8, 123456.789]
-    track = {"name": "t", "rotation": [{"seconds": v, "quat": [0, 0, 0, 1]} for v in sorted(values)],
+    track = {"name": "t", "rotation": [{"time": v, "quat": [0, 0, 0, 1]} for v in sorted(values)],
              "fov": [{"time": 0, "fov": v} for v in values]}
     source, built = os.path.join(FOLDER, "numbers.json"), os.path.join(FOLDER, "numbers.pxr")
     with open(source, "w") as out:
@@ -271,44 +302,273 @@ def test_numbers_round_as_pxr_reads_them(scene):
     assert done.returncode == 0, done.stderr
     (_, rotation, _, fov), = read_pxr(built)
     assert [k[1] for k in fov] == [addon.float32_of_text(v) for v in values], fov
-    assert [k[0] for k in rotation] == [addon.time_units(v) for v in sorted(values)], rotation
+    assert [k[0] for k in rotation] == [addon.float32_of_text(v) for v in sorted(values)], rotation
     assert addon.float32_of_text(1 + 2 ** -24) == 1 + 2 ** -23
 
 
-def test_import_then_export_keeps_every_key(scene):
+# ---------------------------------------------------------------------------
+# Import
+# ---------------------------------------------------------------------------
+
+def empty_scene(fps=24, frames=(1, 250)):
+    """A new scene at another rate and range than a track needs."""
     bpy.ops.wm.read_homefile(use_empty=True)
     scene = bpy.context.scene
-    scene.render.fps = 24
-    demo = read_pxr(DEMO)
-    assert bpy.ops.import_scene.pelorix_pxr(filepath=DEMO) == {'FINISHED'}
-    cameras = [o for o in scene.objects if o.type == 'CAMERA']
-    assert sorted(c.name for c in cameras) == sorted(t[0] for t in demo), [c.name for c in cameras]
-    assert scene.camera.name == demo[0][0]
-    for name, rotation, position, fov in demo:
-        camera = scene.objects[name]
-        assert all(p.interpolation == 'LINEAR' for c in camera.animation_data.action.fcurves
-                   for p in c.keyframe_points)
-        if len(position) > 1:
-            # Halfway between two position keys, on the straight line between them.
-            (t0, *a), (t1, *b) = position[0], position[1]
-            frame = scene.frame_start + (t0 + t1) / 2 / 30 * 24
-            scene.frame_set(math.floor(frame), subframe=frame - math.floor(frame))
-            near(camera.matrix_world.translation, [(x + y) / 2 for x, y in zip(a, b)], 1e-4,
-                 f"{name}: halfway between its first position keys")
-        path = export(f"again-{name}.pxr", camera=name, frames='KEYED', start='ORIGIN')
-        (_, rotation2, position2, fov2), = read_pxr(path)
-        for original, again, kind in ((rotation, rotation2, "rotation"), (position, position2, "position"),
-                                      (fov, fov2, "fov")):
-            times = {round(k[0], 3): k for k in again}
-            for key in original:
-                found = times.get(round(key[0], 3))
-                assert found is not None, f"{name}: no {kind} key at {key[0]} after the round trip"
-                near([found[0]], [key[0]], 1e-4, f"{name} {kind} time")
-                if kind == "rotation":
-                    same_rotation(found[1:], key[1:], 2e-6, f"{name} rotation at {key[0]}")
-                else:
-                    near(found[1:], key[1:], 1e-4 * max(1, max(abs(v) for v in key[1:])),
-                         f"{name} {kind} at {key[0]}")
+    scene.render.fps, scene.render.fps_base = fps, 1.0
+    scene.frame_start, scene.frame_end = frames
+    return scene
+
+
+def import_file(path):
+    """The cameras import makes of the file's tracks, in track order."""
+    addon = sys.modules["pelorix_pxr"]
+    cameras, warnings = addon.import_pxr(bpy.context, path)
+    return cameras, warnings
+
+
+def export_track(camera, name, frames='KEYED', start='ORIGIN'):
+    """The one track the add-on writes for the camera."""
+    path = export(name, camera=camera.name, frames=frames, start=start)
+    (track,) = read_pxr(path)
+    return track, path
+
+
+def quarter_turn_file():
+    """One track "turn": level at time 0; at 30 a quarter turn to the left
+    (the game's (0, 0, sin 45, cos 45)) and 10 units along the free camera's
+    right; no field-of-view keys."""
+    path = os.path.join(FOLDER, "turn-left.pxr")
+    with open(path, "wb") as out:
+        out.write(b"PXR1" + struct.pack("<i", 1) + track_bytes(
+            "turn", [(0, 0, 0, 0, 1), (30, 0, 0, HALF, HALF)], [(0, 0, 0, 0), (30, 10, 0, 0)], []))
+    return path
+
+
+def test_import_sets_the_scene_and_keeps_the_lists(scene):
+    scene = empty_scene()
+    assert bpy.ops.import_scene.pelorix_pxr(filepath=quarter_turn_file()) == {'FINISHED'}
+    camera = scene.camera
+    assert [o.name for o in scene.objects] == ["turn"], [o.name for o in scene.objects]
+    # A frame for each 1/30 s of the file, from 0 to the track's end.
+    assert (scene.render.fps, scene.render.fps_base, scene.frame_start, scene.frame_end) == (30, 1.0, 0, 30)
+    assert scene.camera == camera
+    # At time 30 the Blender camera looks along the world's -X (turned left)
+    # with Z up, and stands at X = 10.
+    scene.frame_set(30)
+    matrix = camera.matrix_world
+    forward = -matrix.col[2].xyz
+    up = matrix.col[1].xyz
+    near(forward, (-1, 0, 0), 1e-6, "forward after a quarter turn left")
+    near(up, (0, 0, 1), 1e-6, "up after a quarter turn left")
+    near(matrix.translation, (10, 0, 0), 1e-6, "place at time 30")
+    # Halfway between the position keys: on the straight line between them.
+    scene.frame_set(15)
+    near(camera.matrix_world.translation, (5, 0, 0), 1e-6, "place halfway")
+    # No field-of-view keys: the lens shows the game's default 70 degrees,
+    # and is not keyed.
+    assert camera.data.animation_data is None
+    near([math.degrees(2 * math.atan(camera.data.sensor_width / 2 / camera.data.lens))], [70], 1e-4, "lens")
+
+    # Exported without changes: every frame gives 31 keys in two lists (no
+    # field of view: the game keeps its own), ending at time 30.
+    track, _ = export_track(camera, "turn-every.pxr", frames='ALL')
+    assert [len(track[i]) for i in (1, 2, 3)] == [31, 31, 0], [len(track[i]) for i in (1, 2, 3)]
+    assert (track[1][-1][0], track[2][15][1:]) == (30, (5, 0, 0)), (track[1][-1], track[2][15])
+    same_rotation(track[1][30][1:], (0, 0, HALF, HALF), 1e-7, "rotation at the end")
+    # Keyed: the file's bytes.
+    _, path = export_track(camera, "turn-keyed.pxr")
+    assert open(path, "rb").read() == open(quarter_turn_file(), "rb").read()
+
+    # A track's field of view is keyed in degrees, and drives the lens by
+    # an expression Blender runs without Python scripts allowed.
+    dolly = import_file(DEMO)[0][1]
+    assert dolly.name == "dolly_zoom", dolly.name
+    driver = dolly.data.animation_data.drivers.find("lens").driver
+    assert driver.is_simple_expression and driver.is_valid, driver.expression
+    fov = read_pxr(DEMO)[1][3]
+    scene.frame_set(int(fov[-1][0]))
+    near([dolly.data["pelorix_fov"]], [fov[-1][1]], 0, "field of view at the last key")
+    near([math.degrees(2 * math.atan(dolly.data.sensor_width / 2 / dolly.data.lens))], [fov[-1][1]], 1e-4,
+         "the lens at the last key")
+
+    # A lens keyed after import adds the field-of-view list.
+    camera.data.lens = 18
+    camera.data.keyframe_insert("lens", frame=10)
+    track, _ = export_track(camera, "turn-lens.pxr")
+    assert [k[0] for k in track[3]] == [10], track[3]
+    near(track[3][0][1:], [math.degrees(2 * math.atan(camera.data.sensor_width / 36))], 1e-4, "keyed lens")
+
+
+def test_channels_read_as_blender_shows_them(scene):
+    # An imported camera is read from its channels; under a parent that does
+    # nothing, from Blender's world matrix. Both must give one track, also
+    # after the camera's own rotation is keyed on top of the track's.
+    empty_scene()
+    cameras, _ = import_file(DEMO)
+    crane = cameras[2]
+    crane.rotation_quaternion = Quaternion((1, 0, 0), math.radians(80)) @ Quaternion((0, 1, 0), math.radians(15))
+    crane.keyframe_insert("rotation_quaternion", frame=120)
+    read, _ = export_track(crane, "crane-read.pxr", frames='ALL')
+    parent = bpy.data.objects.new("Parent", None)
+    bpy.context.scene.collection.objects.link(parent)
+    crane.parent = parent
+    sampled, _ = export_track(crane, "crane-sampled.pxr", frames='ALL')
+    assert [len(read[i]) for i in (1, 2, 3)] == [len(sampled[i]) for i in (1, 2, 3)] == [541, 541, 541]
+    for a, b in zip(read[1], sampled[1]):
+        assert a[0] == b[0], (a, b)
+        same_rotation(a[1:], b[1:], 2e-6, f"rotation at {a[0]}")
+    for a, b in zip(read[2], sampled[2]):
+        near(a[1:], b[1:], 1e-5 * max(1, max(abs(v) for v in b[1:])), f"position at {a[0]}")
+    assert read[3] == sampled[3]
+
+
+# ---------------------------------------------------------------------------
+# The round trip of every test track
+# ---------------------------------------------------------------------------
+
+MAX_FRAME = 1048574  # Blender's last frame
+
+
+def track_files():
+    """{label: path} of every .pxr file the tests feed the tools that `pxr
+    validate` accepts (the files it refuses are no tracks to play): those
+    pxr_corpus writes, the JSON among them and the assets' built, the
+    fuzzers' seeds, and each move `pxr shot` makes."""
+    corpus = os.path.join(FOLDER, "corpus")
+    subprocess.run([CORPUS_WRITER, corpus, DEMO, *JSON_SOURCES], check=True)
+    candidates = {}
+    for name in sorted(os.listdir(corpus)):
+        path = os.path.join(corpus, name)
+        if name.endswith(".json"):
+            built = path + ".pxr"
+            if subprocess.run([PXR, "build", path, "-o", built], capture_output=True).returncode == 0:
+                candidates[name] = built
+        elif name.endswith(".pxr"):
+            candidates[name] = path
+    seeds = os.path.join(REPOSITORY, "fuzz", "corpus", "pxr_load")
+    for name in sorted(os.listdir(seeds)):
+        candidates["fuzz seed " + name] = os.path.join(seeds, name)
+    candidates["signs.pxr"] = signs_file()
+    for kind in ("orbit", "dolly", "crane", "pan", "dollyzoom"):
+        path = os.path.join(FOLDER, f"shot-{kind}.pxr")
+        subprocess.run([PXR, "shot", kind, "--pxr", "-o", path], check=True, capture_output=True)
+        candidates["pxr shot " + kind] = path
+    return {label: path for label, path in candidates.items()
+            if subprocess.run([PXR, "validate", path], capture_output=True).returncode == 0}
+
+
+def signs_file():
+    """Numbers whose sign Blender's arithmetic could lose: a -0 in a
+    quaternion and in a place, and a quaternion of the sign opposite to its
+    predecessor's (one rotation, which the game's turn takes the short way)."""
+    path = os.path.join(FOLDER, "signs.pxr")
+    with open(path, "wb") as out:
+        out.write(b"PXR1" + struct.pack("<i", 1) + track_bytes(
+            "signs", [(0, -0.0, 0, 0, 1), (30, 0, 0, -HALF, -HALF)], [(0, -0.0, 0, -0.0), (30, 1, 2, 3)], []))
+    return path
+
+
+def why_not_the_same(tracks, reserved, rest):
+    """What a round trip cannot keep of the file, each with the tracks it
+    concerns: Blender has no place for these."""
+    reasons = {}
+    if any(reserved):
+        reasons["reserved words other than 0 (export writes 0)"] = set()
+    if rest:
+        reasons[f"{len(rest)} bytes after the last track (export writes none)"] = set()
+    if not tracks:
+        reasons["no tracks: import refuses the file"] = set()
+    for index, (_, *lists) in enumerate(tracks):
+        if any(key[0] > MAX_FRAME for keys in lists for key in keys):
+            reasons.setdefault(f"keys after frame {MAX_FRAME}, Blender's last (export leaves them out)",
+                               set()).add(index)
+    return reasons
+
+
+def round_trip(path):
+    """The file rebuilt from its tracks imported and each exported again at
+    its keyed frames from the origin (as the export offers an imported
+    camera): the magic, the track count, and the track records exported."""
+    empty_scene()
+    addon = sys.modules["pelorix_pxr"]
+    try:
+        cameras, warnings = addon.import_pxr(bpy.context, path)
+    except addon.PxrError as error:
+        return None, str(error)
+    late = any(key[0] > MAX_FRAME for track in read_pxr(path, whole=True)[0] for keys in track[1:] for key in keys)
+    assert late == any("after frame 1048574" in warning for warning in warnings), (path, warnings)
+    records = []
+    for index, camera in enumerate(cameras):
+        out = os.path.join(FOLDER, f"again-{index}.pxr")
+        addon.export_camera(bpy.context.scene, camera, out, only_keyed=True, start='ORIGIN')
+        validate(out, warnings=True)
+        data = open(out, "rb").read()
+        assert struct.unpack_from("<i", data, 4)[0] == 1
+        records.append(data[8:])
+    return records, None
+
+
+def test_round_trip_of_every_test_track(scene):
+    files = track_files()
+    # What the test must see at least: the demo's three tracks and the
+    # corpus' files of every shape.
+    assert len(files) >= 20 and "round-trip-0.pxr" in files, sorted(files)
+    report = []
+    for label, path in files.items():
+        tracks, reserved, rest = read_pxr(path, whole=True)
+        reasons = why_not_the_same(tracks, reserved, rest)
+        records, refusal = round_trip(path)
+        if records is None:
+            assert "no tracks: import refuses the file" in reasons, f"{label}: {refusal}"
+            report.append(f"{label}: {refusal}")
+            continue
+        original = open(path, "rb").read()
+        again = b"PXR1" + struct.pack("<i", len(records)) + b"".join(records)
+        if not reasons:
+            assert again == original, f"{label}: the round trip gives other bytes: " + \
+                first_difference(tracks, [parse_record(record) for record in records])
+            report.append(f"{label}: {len(tracks)} tracks, the same bytes")
+            continue
+        assert again != original, f"{label}: the same bytes, although: {sorted(reasons)}"
+        # Every track no reason concerns is the same, but for its reserved
+        # word; the others keep every key up to Blender's last frame.
+        concerned = set().union(*reasons.values())
+        for index, (track, record) in enumerate(zip(tracks, records)):
+            if index not in concerned:
+                assert record == track_bytes(*track), f"{label}: track {index} differs"
+                continue
+            again_track = parse_record(record)
+            assert again_track[0] == track[0], (label, index, again_track[0])
+            for keys, keys2 in zip(track[1:], again_track[1:]):
+                kept = [key for key in keys if key[0] <= MAX_FRAME]
+                assert all(key in keys2 for key in kept), f"{label}: track {index} lost a key"
+        report.append(f"{label}: not the same bytes: {'; '.join(sorted(reasons))}")
+    print("\n".join("   " + line for line in report))
+
+
+def first_difference(tracks, again):
+    """Where two lists of tracks first differ, in words."""
+    if len(tracks) != len(again):
+        return f"{len(again)} tracks, not {len(tracks)}"
+    for index, (track, other) in enumerate(zip(tracks, again)):
+        if track[0] != other[0]:
+            return f"track {index} is named {other[0]!r}, not {track[0]!r}"
+        for kind, keys, keys2 in zip(("rotation", "position", "fov"), track[1:], other[1:]):
+            if len(keys) != len(keys2):
+                return f"track {index} has {len(keys2)} {kind} keys, not {len(keys)}"
+            for key, key2 in zip(keys, keys2):
+                if struct.pack("<%df" % len(key), *key) != struct.pack("<%df" % len(key2), *key2):
+                    return f"track {index} {kind} key {key2!r}, not {key!r}"
+    return "the same tracks (the file around them differs)"
+
+
+def parse_record(record):
+    """A track record's (name, rotation, position, fov)."""
+    path = os.path.join(FOLDER, "record.pxr")
+    with open(path, "wb") as out:
+        out.write(b"PXR1" + struct.pack("<i", 1) + record)
+    (track,) = read_pxr(path)
+    return track
 
 
 def test_import_refuses_a_damaged_file(scene):
@@ -336,9 +596,11 @@ def main():
     install_addon()
     scene = make_scene()
     for test in (test_keyed_frames, test_every_frame, test_same_bytes_as_through_pxr_build,
-                 test_first_frame_is_the_start_pose, test_names_and_refusals, test_vertical_sensor_fit,
+                 test_first_frame_is_the_start_pose, test_names_and_refusals, test_rotation_reaches_the_last_key,
+                 test_vertical_sensor_fit,
                  test_turn_through_half_a_turn, test_numbers_round_as_pxr_reads_them,
-                 test_import_then_export_keeps_every_key,
+                 test_import_sets_the_scene_and_keeps_the_lists, test_channels_read_as_blender_shows_them,
+                 test_round_trip_of_every_test_track,
                  test_import_refuses_a_damaged_file):
         print(f"-- {test.__name__}", flush=True)
         test(scene)

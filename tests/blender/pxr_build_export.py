@@ -1,7 +1,9 @@
 """The export as it was before tools/blender/pelorix_pxr.py: the camera's
 motion as JSON, turned into a .pxr file by `pxr build`. Kept as the reference
 whose bytes pelorix_pxr.py's export must give (tests/blender/addon_test.py);
-not shipped.
+not shipped. One change since: key times go to the JSON in 1/30 s ("time")
+rather than in seconds, worked out from the frame in one step, so that a
+frame at 30 frames a second is its time exactly.
 
 Exports the scene camera's motion as a Pelorix camera animation (.pxr).
 
@@ -20,7 +22,7 @@ How Blender's camera becomes the game's:
 - The field of view is the horizontal angle of the picture at the scene's
   render size and pixel aspect, whichever way the sensor is fitted.
 - Frames become time from the first frame of the scene's range at the scene's
-  frame rate (fps / fps_base); keys are written in seconds.
+  frame rate (fps / fps_base); keys are written in 1/30 s.
 - The camera's name is the track's name (30 characters at most, Latin-1).
 """
 
@@ -119,12 +121,12 @@ def track_of(scene, camera_object, only_keyed, smooth):
     try:
         for frame in frames:
             scene.frame_set(frame)
-            seconds = (frame - scene.frame_start) / fps
+            time = (frame - scene.frame_start) * 30 / fps
             matrix = camera_object.matrix_world
             previous = game_rotation(matrix, previous)
-            rotation.append({"seconds": seconds, "quat": [previous.x, previous.y, previous.z, previous.w]})
-            position.append({"seconds": seconds, "pos": list(matrix.translation)})
-            fov.append({"seconds": seconds, "fov": horizontal_fov_degrees(camera_object.data, scene.render)})
+            rotation.append({"time": time, "quat": [previous.x, previous.y, previous.z, previous.w]})
+            position.append({"time": time, "pos": list(matrix.translation)})
+            fov.append({"time": time, "fov": horizontal_fov_degrees(camera_object.data, scene.render)})
     finally:
         scene.frame_set(current)
     track = {"name": camera_object.name, "rotation": rotation, "position": position, "fov": fov}

@@ -1,17 +1,25 @@
 // The player's readme (assets/Pelorix-readme.txt) against the code: its key
 // table lists every default key of the settings file by the name the
 // settings window shows for it, on the line of its action and with the
-// condition it works under; and its JSON example builds.
+// condition it works under; its table of the settings window names every
+// control with the line of the settings file it changes; and its JSON
+// example builds.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "camera/camera_state.h"
 #include "camera/saved_position.h"
+#include "panels/panels.h"
+#include "plugin_fixture.h"
 #include "pxr_json.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
@@ -120,6 +128,157 @@ TEST(PlayerReadme, ListsTheFixedKeys) {
     const KeyEntry* restore = EntryFor(table, GetKeyName(kRestorePositionKey));
     ASSERT_NE(restore, nullptr);
     EXPECT_NE(restore->text.find("saved place"), std::string::npos);
+    // The mouse looks only while no window takes it for the pointer.
+    const KeyEntry* mouse = EntryFor(table, "Mouse");
+    ASSERT_NE(mouse, nullptr);
+    for (const char* words : {"\"Use Mouse\" is On", "settings window", "animation windows"})
+        EXPECT_NE(mouse->text.find(words), std::string::npos) << words;
+}
+
+// ---------------------------------------------------------------------------
+// The table of the settings window
+// ---------------------------------------------------------------------------
+
+// Its rows, from the line "    On the screen" to the first empty line: the
+// control's caption (or its text, where it has none) and the line of the
+// settings file it names, "[Section] Key", or "" for "not stored".
+std::map<std::string, std::string> SettingsTable(const std::vector<std::string>& lines, int* rows) {
+    static const std::regex row(R"re(^    "([^"]*)"\s+(\[\w+\] \S+|not stored)(\s.*)?$)re");
+    std::map<std::string, std::string> table;
+    *rows = 0;
+    size_t i = 0;
+    while (i < lines.size() && !lines[i].starts_with("    On the screen")) ++i;
+    for (++i; i < lines.size() && !lines[i].empty(); ++i) {
+        std::smatch match;
+        if (!std::regex_match(lines[i], match, row)) continue;
+        ++*rows;
+        table[match[1]] = match[2] == "not stored" ? "" : std::string(match[2]);
+    }
+    return table;
+}
+
+// "[Section] Key" -> value of every line of the settings file.
+std::map<std::string, std::string> SettingsFileLines(const std::string& text) {
+    std::map<std::string, std::string> lines;
+    std::istringstream in(text);
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with("[")) {
+            section = line;
+        } else if (const size_t equals = line.find('='); equals != std::string::npos) {
+            lines[section + " " + line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return lines;
+}
+
+class SettingsWindowTable : public PluginTest {
+protected:
+    // The line of the settings file that a change of the record makes
+    // differ when the settings are saved, "" when none does; the change is
+    // undone.
+    std::string LineChangedBy(const std::function<void()>& change) {
+        const Settings before = gSettings;
+        const float roll = gCamera.angles[1];
+        SaveSettings();
+        const auto saved = SettingsFileLines(game_.ReadSettingsFile());
+        change();
+        SaveSettings();
+        const auto changed = SettingsFileLines(game_.ReadSettingsFile());
+        gSettings = before;
+        gCamera.angles[1] = roll;
+        std::vector<std::string> differ;
+        for (const auto& [line, value] : changed)
+            if (saved.count(line) == 0 || saved.at(line) != value) differ.push_back(line);
+        EXPECT_LE(differ.size(), 1u);
+        return differ.empty() ? "" : differ.front();
+    }
+
+    // The switch of the record whose flip changes what `shows` reads off a
+    // widget, as the window shows the settings; null when none does.
+    bool Settings::*SwitchShownBy(const std::function<std::string()>& shows) {
+        for (bool Settings::*field : {&Settings::UseMouse, &Settings::AttachRotation, &Settings::AttachPosition}) {
+            const std::string before = shows();
+            gSettings.*field = !(gSettings.*field);
+            ShowSettingsInWidgets();
+            const std::string after = shows();
+            gSettings.*field = !(gSettings.*field);
+            ShowSettingsInWidgets();
+            if (after != before) return field;
+        }
+        return nullptr;
+    }
+
+    std::string LineOfSwitch(bool Settings::*field) {
+        if (field == nullptr) return "";
+        return LineChangedBy([field] { gSettings.*field = !(gSettings.*field); });
+    }
+};
+
+TEST_F(SettingsWindowTable, NamesEveryControlWithTheLineItChanges) {
+    StartFreeCamera();  // the first frame builds the windows
+    ASSERT_NE(gPanels.buttons[0], nullptr);
+    int rows = 0;
+    const auto table = SettingsTable(ReadmeLines(), &rows);
+
+    // What the code says, control by control.
+    std::map<std::string, std::string> code;
+    for (int i = 0; i < kButtonCount; ++i) {
+        GUIButton* button = gPanels.buttons[i];
+        const std::string label = button->caption != nullptr && *button->caption != '\0' ? button->caption
+                                                                                        : button->text;
+        if (button->userData != nullptr) {  // binds the key code it points at
+            auto* keyCode = static_cast<KeyCode*>(button->userData);
+            code[label] = LineChangedBy([keyCode, i] { *keyCode = static_cast<KeyCode>(200 + i); });
+        } else {
+            code[label] = LineOfSwitch(SwitchShownBy([button] { return std::string(button->text); }));
+        }
+    }
+    for (GUISlider* slider : gPanels.sliders) {
+        float* bound = slider->boundValue;
+        code[slider->caption] = LineChangedBy([bound] { *bound += 1.5f; });
+    }
+    GUICheck* check = gPanels.attachRotationCheck;
+    code[check->text] = LineOfSwitch(SwitchShownBy([check] { return std::to_string(check->checked); }));
+
+    ASSERT_EQ(code.size(), static_cast<size_t>(kButtonCount + kSliderCount + 1)) << "two controls share a label";
+    EXPECT_EQ(rows, static_cast<int>(table.size())) << "a control listed twice";
+    for (const auto& [label, line] : code) {
+        SCOPED_TRACE(label);
+        ASSERT_EQ(table.count(label), 1u) << "the readme's table does not list \"" << label << "\"";
+        EXPECT_EQ(table.at(label), line);
+    }
+    EXPECT_EQ(table.size(), code.size()) << "the readme lists a control the window does not have";
+    // The code's names, as the readme explains them.
+    EXPECT_EQ(code.at("Camera Moving Rotation"), "[Speed] Rotation");
+    EXPECT_EQ(code.at("Rotation Speed"), "[Speed] Mouse_Speed");
+}
+
+// The key buttons' notes say what the keys of the key table do.
+TEST(PlayerReadme, SettingsTableNotesMatchTheKeyTable) {
+    const std::vector<std::string> lines = ReadmeLines();
+    const std::vector<KeyEntry> keys = KeyTable(lines);
+    const std::map<std::string, std::string> notes = {
+        {"Zoom+", "widen"}, {"Zoom-", "narrow"}, {"MouseX+", "right"}, {"MouseX-", "left"},
+        {"MouseY+", "up"},  {"MouseY-", "down"},
+    };
+    DefaultKeyBinding bindings[32];
+    const int count = GetDefaultKeyBindings(bindings, 32);
+    for (const auto& [key, word] : notes) {
+        SCOPED_TRACE(key);
+        std::string row;
+        for (const std::string& line : lines)
+            if (line.find("[Keys] " + key + " ") != std::string::npos) row = line;
+        ASSERT_FALSE(row.empty());
+        EXPECT_NE(row.find(word), std::string::npos) << row;
+        for (int i = 0; i < count; ++i) {
+            if (key != bindings[i].key) continue;
+            const KeyEntry* entry = EntryFor(keys, GetKeyName(bindings[i].code));
+            ASSERT_NE(entry, nullptr);
+            EXPECT_NE(entry->text.find(word), std::string::npos) << entry->text;
+        }
+    }
 }
 
 // The example a player copies: the first block from "    {" to "    }".
