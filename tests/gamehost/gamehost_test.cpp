@@ -110,16 +110,50 @@ TEST_F(GuestDll, LoadsRelocatesAndAttaches) {
 }
 
 // The floating-point modes as in the game: a thread starts as Windows starts
-// one, and the hooks run in the game thread's mode, 24-bit x87 precision
-// unless chosen otherwise.
+// one, and the hooks run in the game thread's modes, 24-bit x87 precision and
+// SSE as the thread started, unless chosen otherwise; whatever a callback or
+// an earlier call left, each hook starts from them.
 TEST_F(GuestDll, ThreadStartsAsWindowsAndHooksRunInTheGameThreadsMode) {
     EXPECT_EQ(Call("GuestAttachControlWord"), 0x27Fu);
     EXPECT_EQ(Call("GuestAttachMxcsr"), 0x1F80u);
     hostsim::Frame(16);
     EXPECT_EQ(Call("GuestFrameControlWord"), 0x07Fu);
+    EXPECT_EQ(Call("GuestFrameMxcsr"), 0x1F80u);
     process_->SetHookControlWord(0x27F);
+    ASSERT_TRUE(process_->SetHookMxcsr(0x7F80));  // rounding toward zero
     hostsim::Frame(16);
     EXPECT_EQ(Call("GuestFrameControlWord"), 0x27Fu);
+    EXPECT_EQ(Call("GuestFrameMxcsr"), 0x7F80u);
+    ASSERT_TRUE(process_->Cpu().SetMxcsr(0x1F80));
+    hostsim::Frame(16);
+    EXPECT_EQ(Call("GuestFrameMxcsr"), 0x7F80u);
+    // Bits ldmxcsr would fault on are refused, and the mode stays.
+    EXPECT_FALSE(process_->SetHookMxcsr(0x10000));
+    EXPECT_EQ(process_->HookMxcsr(), 0x7F80u);
+}
+
+// The emulated CPU rounds SSE arithmetic as MXCSR says, so that a caller's
+// SSE mode reaches the guest's results as on a real processor. 1/3 in single
+// precision is 1.01010...01|0101... x 2^-2: the part cut off is above half an
+// ulp, so nearest and up round the magnitude up (0x3EAAAAAB) and down and
+// zero cut it (0x3EAAAAAA); for -1/3, down and up swap.
+TEST_F(GuestDll, SseArithmeticRoundsAsMxcsrSays) {
+    const struct {
+        const char* mode;
+        uint32_t mxcsr;
+        uint32_t third, minusThird;
+    } cases[] = {
+        {"nearest", 0x1F80, 0x3EAAAAAB, 0xBEAAAAAB},
+        {"down", 0x3F80, 0x3EAAAAAA, 0xBEAAAAAB},
+        {"up", 0x5F80, 0x3EAAAAAB, 0xBEAAAAAA},
+        {"toward zero", 0x7F80, 0x3EAAAAAA, 0xBEAAAAAA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(process_->Cpu().SetMxcsr(c.mxcsr));
+        EXPECT_EQ(Call("GuestSseQuotientBits", {Bits(1.0f), Bits(3.0f)}), c.third);
+        EXPECT_EQ(Call("GuestSseQuotientBits", {Bits(-1.0f), Bits(3.0f)}), c.minusThird);
+    }
 }
 
 // msvcrt's heap on 32-bit Windows: every block at 8 mod 16, never at a
