@@ -135,7 +135,7 @@ void PrintWhereThingsAre(const RunOptions& options) {
 // Starts the game with the plug-in the options name (the Linux build's, or the
 // game build's DLLs on the emulated CPU); says why when it cannot.
 bool StartGame(Game& game, const RunOptions& options) {
-    game.UseGameBuild(options.gameBuildDirectory, options.gameControlWord);
+    game.UseGameBuild(options.gameBuildDirectory, options.gameControlWord, options.gameMxcsr);
     std::string error;
     if (game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) return true;
     Fail(error);

@@ -449,18 +449,29 @@ TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
     }
 }
 
-// The plug-in's callbacks give the game's thread its mode back: after frames
-// with the free camera on, the thread has the mode it called them with.
+// The plug-in's callbacks give the game's thread its modes back: after frames
+// with the free camera on, the thread has the x87 and SSE modes it called
+// them with. (MXCSR's sticky flags are left out: where the caller's SSE mode
+// is the plug-in's own, the plug-in's arithmetic adds its flags to the caller's.)
 TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
     const TempFolder folder("fpu-mode-game");
     ASSERT_FALSE(folder.path.empty());
     const fs::path before = fs::current_path();
     fs::current_path(folder.path);  // the plug-in's game directory
-    for (const uint16_t mode : {kGameThreadControlWord, kThreadStartControlWord}) {
-        SCOPED_TRACE(mode);
+    constexpr uint32_t kMxcsrFlags = 0x3F;
+    const struct {
+        uint16_t controlWord;
+        uint32_t mxcsr;
+    } modes[] = {
+        {kGameThreadControlWord, kGameThreadMxcsr},
+        {kThreadStartControlWord, 0x7F80},  // SSE rounding toward zero
+        {kGameThreadControlWord, 0x9FC0},   // flush-to-zero and denormals-are-zero
+    };
+    for (const auto& [mode, mxcsr] : modes) {
+        SCOPED_TRACE(::testing::Message() << std::hex << mode << " " << mxcsr);
         hostsim::NewHost();
         std::string error;
-        ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error, mode)) << error;
+        ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error, mode, mxcsr)) << error;
         hostsim::Reset();
         hostsim::SetKey(18, true);
         hostsim::SetKey('C', true);
@@ -472,9 +483,20 @@ TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
         hostsim::SetKey('I', false);
         EXPECT_EQ(GameBuildFailure(), "");
         EXPECT_EQ(GuestProcess::Current()->Cpu().FpuControlWord(), mode);
+        EXPECT_EQ(GuestProcess::Current()->Cpu().Mxcsr() & ~kMxcsrFlags, mxcsr);
         StopGameBuild();
     }
     fs::current_path(before);
+}
+
+// A thread's MXCSR never holds bits above 0xFFFF (ldmxcsr faults on them), so
+// the game's is refused before anything is loaded.
+TEST(GameBuildDlls, RefusesAnMxcsrNoThreadCanHave) {
+    hostsim::NewHost();
+    std::string error;
+    EXPECT_FALSE(StartGameBuild(PX_GAME_BUILD_DIR, error, kGameThreadControlWord, 0x11F80));
+    EXPECT_EQ(error, "MXCSR 0x11F80 sets bits outside 0xFFFF, which ldmxcsr refuses");
+    EXPECT_EQ(GuestProcess::Current(), nullptr);
 }
 
 // The game build reads a hand-edited settings file as the Linux build does:
