@@ -202,6 +202,9 @@ TEST_F(TwoBuilds, DemonstrationAgreesWhateverTheCallersSseRounding) {
         const std::string game = std::string("game-mxcsr-") + mxcsr;
         RunSandbox(game, {"--demo"}, {"--game-build", PX_GAME_BUILD_DIR, "--game-mxcsr", mxcsr});
         if (HasFatalFailure()) return;
+        // The mode reached the emulator: without it the runs would agree trivially.
+        const std::string said = ReadText(dir_ / game / "stdout.txt");
+        EXPECT_NE(said.find(std::string("hooks called at x87 0x007F, MXCSR ") + mxcsr), std::string::npos) << said;
         ExpectRunsAgree("linux", game, 0, 14);
     }
 }
