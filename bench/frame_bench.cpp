@@ -16,6 +16,8 @@
 //                            precision, as the game calls: the callback sets its
 //                            own mode on entry and gives the caller's back
 //   BM_FpuModeScope          that save, set and restore alone, from 24 bits
+//   BM_FpuModeScopeFromOtherSseMode  the same with the caller's SSE rounding
+//                            toward zero, which the scope also sets and restores
 //   BM_HeapOfThePanels       the heap the plug-in and the toolkit hold once the
 //                            panels are built, and its growth over 10 000 frames
 //
@@ -258,6 +260,33 @@ void BM_FpuModeScope(benchmark::State& state) {
     SetFpuControlWord(before);
 }
 BENCHMARK(BM_FpuModeScope);
+
+// SSE rounding toward zero, as msvcrt's _controlfp(_RC_CHOP, _MCW_RC) leaves it.
+constexpr uint32_t kChopMxcsr = 0x7F80;
+
+uint32_t Mxcsr() {
+    uint32_t value;
+    __asm__ volatile("stmxcsr %0" : "=m"(value) : : "memory");
+    return value;
+}
+
+void SetMxcsr(uint32_t value) { __asm__ volatile("ldmxcsr %0" : : "m"(value) : "memory"); }
+
+void BM_FpuModeScopeFromOtherSseMode(benchmark::State& state) {
+    const uint16_t before = FpuControlWord();
+    const uint32_t beforeMxcsr = Mxcsr();
+    SetFpuControlWord(kGameFpuControlWord);
+    SetMxcsr(kChopMxcsr);
+    for (auto _ : state) {
+        const FpuModeScope ownMode;
+        benchmark::ClobberMemory();
+    }
+    const uint32_t after = Mxcsr();
+    SetMxcsr(beforeMxcsr);
+    SetFpuControlWord(before);
+    if ((after & ~kMxcsrFlags) != kChopMxcsr) state.SkipWithError("the scope did not give the caller's SSE mode back");
+}
+BENCHMARK(BM_FpuModeScopeFromOtherSseMode);
 
 // The heap taken by loading, the first frames and building the panels; then
 // its growth over 10 000 frames with the animation windows and a track playing.

@@ -83,7 +83,7 @@ bool Game::Start(const std::string& gameDirectory, const std::string& pluginPath
     hostsim::SetCharacterMotion(0, kPlayerSpeed, kPlayerTurnRate);
     if (!gameBuild_.empty()) {
         gameBuildStarted_ = true;
-        if (!gamehost::StartGameBuild(gameBuild_, error, hookControlWord_)) {
+        if (!gamehost::StartGameBuild(gameBuild_, error, hookControlWord_, hookMxcsr_)) {
             error = "cannot run the game build: " + error;
             return false;
         }

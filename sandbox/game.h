@@ -29,11 +29,12 @@ public:
 
     // Runs the game build's DLLs from `directory` (Pelorix.asi, Brisel.fp) on
     // the emulated CPU in place of the Linux plug-in; before Start.
-    // Its hooks are called with the x87 control word `hookControlWord`, the
-    // game thread's mode.
-    void UseGameBuild(const std::string& directory, uint16_t hookControlWord) {
+    // Its hooks are called with the x87 control word `hookControlWord` and
+    // the MXCSR `hookMxcsr`, the game thread's modes.
+    void UseGameBuild(const std::string& directory, uint16_t hookControlWord, uint32_t hookMxcsr) {
         gameBuild_ = directory;
         hookControlWord_ = hookControlWord;
+        hookMxcsr_ = hookMxcsr;
     }
 
     // Makes `gameDirectory` current, starts a fresh host with the screen size,
@@ -64,6 +65,7 @@ private:
     void* plugin_ = nullptr;
     std::string gameBuild_;
     uint16_t hookControlWord_ = 0;
+    uint32_t hookMxcsr_ = 0;
     std::unordered_map<uint32_t, uint32_t> textureNumbers_;  // texture address -> order first drawn (DrawHash)
     bool gameBuildStarted_ = false;
     int frame_ = 0;

@@ -53,8 +53,9 @@ bool ParseSize(const std::string& text, int& width, int& height) {
            height >= 16 && width <= sandbox::kMaxScreenSide && height <= sandbox::kMaxScreenSide;
 }
 
-// An x87 control word: 0x followed by one to four hexadecimal digits.
-bool ParseControlWord(const std::string& text, uint16_t& word) {
+// An x87 control word or an MXCSR: 0x followed by one to four hexadecimal
+// digits (MXCSR has no bits to set above them).
+bool ParseHexWord(const std::string& text, uint16_t& word) {
     if (text.size() < 3 || text.size() > 6 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
     unsigned value = 0;
     for (size_t i = 2; i < text.size(); ++i) {
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
                        "x87 control word the game build's hooks are called with (default 0x07F, as a Direct3D 9 game "
                        "runs its main thread; 0x27F as Windows starts a thread)")
             ->type_name("0xHHHH");
+    std::string mxcsr;
+    CLI::Option* mxcsrOption =
+        app.add_option("--game-mxcsr", mxcsr,
+                       "MXCSR (SSE mode) the game build's hooks are called with (default 0x1F80, as Windows starts a "
+                       "thread; 0x7F80 rounds toward zero, 0x3F80 down, 0x5F80 up)")
+            ->type_name("0xHHHH");
     app.add_option("--script", scriptPath, "play this script (headless unless --window)");
     app.add_flag("--demo", demo, "play the built-in demonstration (headless unless --window)");
     app.add_flag("--print-demo", printDemo, "print the built-in demonstration script and exit");
@@ -128,8 +135,14 @@ int main(int argc, char** argv) {
     uint16_t hookControlWord = gamehost::kGameThreadControlWord;
     if (fpuModeOption->count() > 0) {
         if (gameBuild.empty()) return Usage("--game-fpu-mode needs --game-build");
-        if (!ParseControlWord(fpuMode, hookControlWord))
+        if (!ParseHexWord(fpuMode, hookControlWord))
             return Usage("--game-fpu-mode must be 0x followed by one to four hexadecimal digits");
+    }
+    uint16_t hookMxcsr = gamehost::kGameThreadMxcsr;
+    if (mxcsrOption->count() > 0) {
+        if (gameBuild.empty()) return Usage("--game-mxcsr needs --game-build");
+        if (!ParseHexWord(mxcsr, hookMxcsr))
+            return Usage("--game-mxcsr must be 0x followed by one to four hexadecimal digits");
     }
 
     sandbox::RunOptions options;
@@ -152,6 +165,7 @@ int main(int argc, char** argv) {
     options.pluginPath = Absolute(pluginPath);
     if (!gameBuild.empty()) options.gameBuildDirectory = Absolute(gameBuild);
     options.gameControlWord = hookControlWord;
+    options.gameMxcsr = hookMxcsr;
     options.outDirectory = Absolute(outDirectory);
     options.fps = fps;
     options.frames = frames;

@@ -12,6 +12,7 @@
 
 #include "game.h"
 #include "key_hint.h"
+#include "hostsim/gamehost/gamehost.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/render/renderer.h"
 #include "os/win32.h"
@@ -130,12 +131,16 @@ void PrintWhereThingsAre(const RunOptions& options) {
     std::printf("\nscreenshots: %s\n", options.outDirectory.c_str());
     if (!options.tracePath.empty()) std::printf("trace:       %s\n", options.tracePath.c_str());
     std::printf("settings:    %s\n", (fs::path(options.gameDirectory) / "CLEO" / "Pelorix.cfg").c_str());
+    // The modes the emulator called the hooks with, as it holds them.
+    if (const gamehost::GuestProcess* guest = gamehost::GuestProcess::Current(); guest != nullptr)
+        std::printf("game build:  %s, hooks called at x87 0x%04X, MXCSR 0x%04X\n", options.gameBuildDirectory.c_str(),
+                    static_cast<unsigned>(guest->HookControlWord()), static_cast<unsigned>(guest->HookMxcsr()));
 }
 
 // Starts the game with the plug-in the options name (the Linux build's, or the
 // game build's DLLs on the emulated CPU); says why when it cannot.
 bool StartGame(Game& game, const RunOptions& options) {
-    game.UseGameBuild(options.gameBuildDirectory, options.gameControlWord);
+    game.UseGameBuild(options.gameBuildDirectory, options.gameControlWord, options.gameMxcsr);
     std::string error;
     if (game.Start(options.gameDirectory, options.pluginPath, options.width, options.height, error)) return true;
     Fail(error);

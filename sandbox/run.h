@@ -16,6 +16,7 @@ struct RunOptions {
     std::string pluginPath;
     std::string gameBuildDirectory;  // non-empty: the game build's DLLs on the emulated CPU instead
     uint16_t gameControlWord = gamehost::kGameThreadControlWord;  // the x87 mode the game build's hooks are called with
+    uint32_t gameMxcsr = gamehost::kGameThreadMxcsr;              // and their SSE mode
     Script script;              // empty for a window without one
     std::string outDirectory;   // where screenshots go (absolute)
     std::string tracePath;      // CSV trace (absolute); empty: none

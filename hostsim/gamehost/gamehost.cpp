@@ -83,10 +83,17 @@ uint32_t GuestProcess::Hook(int id) const { return id > 0 && id < kHookIds ? hoo
 void GuestProcess::RunHook(int id) {
     const uint32_t callback = Hook(id);
     if (callback == 0) return;
-    // The game's thread has its own mode whatever an earlier callback left
-    // behind: each call starts from it, as in the game.
+    // The game's thread has its own modes whatever an earlier callback left
+    // behind: each call starts from them, as in the game.
     machine_->SetFpuControlWord(hookControlWord_);
+    machine_->SetMxcsr(hookMxcsr_);
     machine_->Call(callback, {}, Convention::Cdecl);
+}
+
+bool GuestProcess::SetHookMxcsr(uint32_t value) {
+    if ((value & ~kMxcsrWritable) != 0) return false;
+    hookMxcsr_ = value;
+    return true;
 }
 
 const PeImage* GuestProcess::Image(const std::string& name) const {
@@ -264,8 +271,14 @@ std::string SwappedFiles(const std::string& toolkit, const std::string& plugin) 
     return "";
 }
 
-bool StartGameBuild(const std::string& directory, std::string& error, uint16_t hookControlWord) {
+bool StartGameBuild(const std::string& directory, std::string& error, uint16_t hookControlWord,
+                    uint32_t hookMxcsr) {
     StopGameBuild();
+    if ((hookMxcsr & ~kMxcsrWritable) != 0) {
+        char text[80];
+        std::snprintf(text, sizeof text, "MXCSR 0x%X sets bits outside 0xFFFF, which ldmxcsr refuses", hookMxcsr);
+        return error = text, false;
+    }
     std::error_code ec;
     if (!std::filesystem::is_directory(directory, ec))
         return error = directory + (std::filesystem::exists(directory, ec) ? " is not a directory" : " does not exist"),
@@ -277,6 +290,7 @@ bool StartGameBuild(const std::string& directory, std::string& error, uint16_t h
     gGameBuild = GuestProcess::Create(error);
     if (!gGameBuild) return false;
     gGameBuild->SetHookControlWord(hookControlWord);
+    gGameBuild->SetHookMxcsr(hookMxcsr);
     // The plug-in imports the toolkit's exports, so the toolkit comes first.
     if (!gGameBuild->Load(toolkit, error) || !gGameBuild->Load(plugin, error)) {
         gGameBuild.reset();

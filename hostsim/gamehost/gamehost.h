@@ -38,12 +38,17 @@ public:
     // The guest callback registered for a hook id, 0 for none.
     uint32_t Hook(int id) const;
     // Runs the guest's callback for a hook id, as the game's main thread
-    // calls it: with the x87 in that thread's mode (HookControlWord).
+    // calls it: with the x87 and SSE in that thread's modes (HookControlWord,
+    // HookMxcsr).
     void RunHook(int id);
     // The x87 control word the game's thread has when it calls the hooks:
     // kGameThreadControlWord unless chosen otherwise.
     uint16_t HookControlWord() const { return hookControlWord_; }
     void SetHookControlWord(uint16_t value) { hookControlWord_ = value; }
+    // Its MXCSR: kGameThreadMxcsr unless chosen otherwise; false for a value
+    // that sets bits ldmxcsr refuses.
+    uint32_t HookMxcsr() const { return hookMxcsr_; }
+    bool SetHookMxcsr(uint32_t value);
     // The C runtime's locale as another module of the game may have set it:
     // the decimal point its localeconv reports.
     void SetDecimalPoint(char point) { api_->SetDecimalPoint(point); }
@@ -66,6 +71,7 @@ private:
     std::vector<std::string> unserved_;
     uint32_t hooks_[3] = {};
     uint16_t hookControlWord_ = kGameThreadControlWord;
+    uint32_t hookMxcsr_ = kGameThreadMxcsr;
     uint32_t tlsArray_ = 0;
     int tlsImages_ = 0;
 };
@@ -82,9 +88,10 @@ std::string SwappedFiles(const std::string& toolkit, const std::string& plugin);
 // Loads Brisel.fp and Pelorix.asi from `directory` into the current host
 // (after hostsim::NewHost) and attaches them. False with the reason in
 // `error`. Imports nobody serves are listed on stderr and fail when called.
-// The hooks are called with the x87 control word `hookControlWord`.
+// The hooks are called with the x87 control word `hookControlWord` and the
+// MXCSR `hookMxcsr`.
 bool StartGameBuild(const std::string& directory, std::string& error,
-                    uint16_t hookControlWord = kGameThreadControlWord);
+                    uint16_t hookControlWord = kGameThreadControlWord, uint32_t hookMxcsr = kGameThreadMxcsr);
 
 // Unloads the DLLs; the host's hooks into them then do nothing.
 void StopGameBuild();

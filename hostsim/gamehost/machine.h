@@ -31,6 +31,12 @@ inline constexpr uint32_t kThreadStartMxcsr = 0x1F80;
 // The x87 mode of the thread that calls the hooks in a Direct3D 9 game that
 // creates its device without asking to keep the FPU mode: 24-bit precision.
 inline constexpr uint16_t kGameThreadControlWord = 0x007F;
+// Its SSE mode: the device leaves MXCSR as the thread started, but any module
+// of the game may change it (msvcrt's _controlfp sets x87 and SSE rounding together).
+inline constexpr uint32_t kGameThreadMxcsr = kThreadStartMxcsr;
+// MXCSR bits a program may set: flags, masks, rounding, DAZ and FZ. ldmxcsr
+// faults on any other.
+inline constexpr uint32_t kMxcsrWritable = 0xFFFF;
 
 // A guest's call of a native function, as the handler sees it: arguments
 // read from the guest stack, the result in EAX or on the x87 stack.

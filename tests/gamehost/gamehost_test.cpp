@@ -110,16 +110,50 @@ TEST_F(GuestDll, LoadsRelocatesAndAttaches) {
 }
 
 // The floating-point modes as in the game: a thread starts as Windows starts
-// one, and the hooks run in the game thread's mode, 24-bit x87 precision
-// unless chosen otherwise.
+// one, and the hooks run in the game thread's modes, 24-bit x87 precision and
+// SSE as the thread started, unless chosen otherwise; whatever a callback or
+// an earlier call left, each hook starts from them.
 TEST_F(GuestDll, ThreadStartsAsWindowsAndHooksRunInTheGameThreadsMode) {
     EXPECT_EQ(Call("GuestAttachControlWord"), 0x27Fu);
     EXPECT_EQ(Call("GuestAttachMxcsr"), 0x1F80u);
     hostsim::Frame(16);
     EXPECT_EQ(Call("GuestFrameControlWord"), 0x07Fu);
+    EXPECT_EQ(Call("GuestFrameMxcsr"), 0x1F80u);
     process_->SetHookControlWord(0x27F);
+    ASSERT_TRUE(process_->SetHookMxcsr(0x7F80));  // rounding toward zero
     hostsim::Frame(16);
     EXPECT_EQ(Call("GuestFrameControlWord"), 0x27Fu);
+    EXPECT_EQ(Call("GuestFrameMxcsr"), 0x7F80u);
+    ASSERT_TRUE(process_->Cpu().SetMxcsr(0x1F80));
+    hostsim::Frame(16);
+    EXPECT_EQ(Call("GuestFrameMxcsr"), 0x7F80u);
+    // Bits ldmxcsr would fault on are refused, and the mode stays.
+    EXPECT_FALSE(process_->SetHookMxcsr(0x10000));
+    EXPECT_EQ(process_->HookMxcsr(), 0x7F80u);
+}
+
+// The emulated CPU rounds SSE arithmetic as MXCSR says, so that a caller's
+// SSE mode reaches the guest's results as on a real processor. 1/3 in single
+// precision is 1.01010...01|0101... x 2^-2: the part cut off is above half an
+// ulp, so nearest and up round the magnitude up (0x3EAAAAAB) and down and
+// zero cut it (0x3EAAAAAA); for -1/3, down and up swap.
+TEST_F(GuestDll, SseArithmeticRoundsAsMxcsrSays) {
+    const struct {
+        const char* mode;
+        uint32_t mxcsr;
+        uint32_t third, minusThird;
+    } cases[] = {
+        {"nearest", 0x1F80, 0x3EAAAAAB, 0xBEAAAAAB},
+        {"down", 0x3F80, 0x3EAAAAAA, 0xBEAAAAAB},
+        {"up", 0x5F80, 0x3EAAAAAB, 0xBEAAAAAA},
+        {"toward zero", 0x7F80, 0x3EAAAAAA, 0xBEAAAAAA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(process_->Cpu().SetMxcsr(c.mxcsr));
+        EXPECT_EQ(Call("GuestSseQuotientBits", {Bits(1.0f), Bits(3.0f)}), c.third);
+        EXPECT_EQ(Call("GuestSseQuotientBits", {Bits(-1.0f), Bits(3.0f)}), c.minusThird);
+    }
 }
 
 // msvcrt's heap on 32-bit Windows: every block at 8 mod 16, never at a
@@ -415,18 +449,29 @@ TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
     }
 }
 
-// The plug-in's callbacks give the game's thread its mode back: after frames
-// with the free camera on, the thread has the mode it called them with.
+// The plug-in's callbacks give the game's thread its modes back: after frames
+// with the free camera on, the thread has the x87 and SSE modes it called
+// them with. (MXCSR's sticky flags are left out: where the caller's SSE mode
+// is the plug-in's own, the plug-in's arithmetic adds its flags to the caller's.)
 TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
     const TempFolder folder("fpu-mode-game");
     ASSERT_FALSE(folder.path.empty());
     const fs::path before = fs::current_path();
     fs::current_path(folder.path);  // the plug-in's game directory
-    for (const uint16_t mode : {kGameThreadControlWord, kThreadStartControlWord}) {
-        SCOPED_TRACE(mode);
+    constexpr uint32_t kMxcsrFlags = 0x3F;
+    const struct {
+        uint16_t controlWord;
+        uint32_t mxcsr;
+    } modes[] = {
+        {kGameThreadControlWord, kGameThreadMxcsr},
+        {kThreadStartControlWord, 0x7F80},  // SSE rounding toward zero
+        {kGameThreadControlWord, 0x9FC0},   // flush-to-zero and denormals-are-zero
+    };
+    for (const auto& [mode, mxcsr] : modes) {
+        SCOPED_TRACE(::testing::Message() << std::hex << mode << " " << mxcsr);
         hostsim::NewHost();
         std::string error;
-        ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error, mode)) << error;
+        ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error, mode, mxcsr)) << error;
         hostsim::Reset();
         hostsim::SetKey(18, true);
         hostsim::SetKey('C', true);
@@ -438,9 +483,20 @@ TEST(GameBuildDlls, PluginCallbacksLeaveTheGameThreadsModeAsTheyFoundIt) {
         hostsim::SetKey('I', false);
         EXPECT_EQ(GameBuildFailure(), "");
         EXPECT_EQ(GuestProcess::Current()->Cpu().FpuControlWord(), mode);
+        EXPECT_EQ(GuestProcess::Current()->Cpu().Mxcsr() & ~kMxcsrFlags, mxcsr);
         StopGameBuild();
     }
     fs::current_path(before);
+}
+
+// A thread's MXCSR never holds bits above 0xFFFF (ldmxcsr faults on them), so
+// the game's is refused before anything is loaded.
+TEST(GameBuildDlls, RefusesAnMxcsrNoThreadCanHave) {
+    hostsim::NewHost();
+    std::string error;
+    EXPECT_FALSE(StartGameBuild(PX_GAME_BUILD_DIR, error, kGameThreadControlWord, 0x11F80));
+    EXPECT_EQ(error, "MXCSR 0x11F80 sets bits outside 0xFFFF, which ldmxcsr refuses");
+    EXPECT_EQ(GuestProcess::Current(), nullptr);
 }
 
 // The game build reads a hand-edited settings file as the Linux build does:

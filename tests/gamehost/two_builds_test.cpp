@@ -128,6 +128,10 @@ protected:
     // The demonstration through both builds on a screen of `size`, the game
     // build's hooks called in the game thread's x87 mode; compared frame by frame.
     void CompareBuilds(const std::string& size);
+    // Two runs' traces, settings files and screenshots agree; the trace has
+    // `frames` rows, or more than a thousand when 0.
+    void ExpectRunsAgree(const std::string& linuxBuild, const std::string& gameBuild, size_t frames,
+                         int screenshots);
 
     fs::path dir_;
 };
@@ -145,24 +149,64 @@ void TwoBuilds::CompareBuilds(const std::string& size) {
     RunDemo("linux", {"--size", size});
     RunDemo("game", {"--size", size, "--game-build", PX_GAME_BUILD_DIR});
     if (HasFatalFailure()) return;
-    const fs::path linuxRun = dir_ / "linux", gameRun = dir_ / "game";
+    ExpectRunsAgree("linux", "game", 0, 14);
+}
 
-    EXPECT_GT(ExpectTracesAgree(linuxRun, gameRun), 1000u);
+void TwoBuilds::ExpectRunsAgree(const std::string& linuxBuild, const std::string& gameBuild, size_t frames,
+                                int screenshots) {
+    SCOPED_TRACE(gameBuild);
+    const fs::path linuxRun = dir_ / linuxBuild, gameRun = dir_ / gameBuild;
+    const size_t compared = ExpectTracesAgree(linuxRun, gameRun);
+    if (frames == 0) EXPECT_GT(compared, 1000u);
+    else EXPECT_EQ(compared, frames);
 
     const fs::path settings = fs::path("game") / "CLEO" / "Pelorix.cfg";
-    ASSERT_TRUE(fs::exists(linuxRun / settings));
-    EXPECT_EQ(ReadText(gameRun / settings), ReadText(linuxRun / settings));
+    if (fs::exists(linuxRun / settings)) EXPECT_EQ(ReadText(gameRun / settings), ReadText(linuxRun / settings));
+    else EXPECT_FALSE(fs::exists(gameRun / settings));
 
-    int screenshots = 0;
+    int shots = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(linuxRun / "out")) {
         if (e.path().extension() != ".png") continue;
-        ++screenshots;
+        ++shots;
         hostsim::Picture a, b;
         ASSERT_TRUE(hostsim::LoadPng(e.path().string(), a));
         ASSERT_TRUE(hostsim::LoadPng((gameRun / "out" / e.path().filename()).string(), b)) << e.path().filename();
-        EXPECT_TRUE(PicturesMatch(a, b, "two_builds_" + size + "_" + e.path().stem().string())) << e.path().filename();
+        EXPECT_TRUE(PicturesMatch(a, b, "two_builds_" + gameBuild + "_" + std::to_string(a.width) + "x" +
+                                            std::to_string(a.height) + "_" + e.path().stem().string()))
+            << e.path().filename();
     }
-    EXPECT_GE(screenshots, 10);
+    EXPECT_EQ(shots, screenshots);
+}
+
+// A window dragged by its title to the screen's left edge, on a screen whose
+// width is no short binary fraction of the layout's: the drag places the
+// window at a new fraction of a pixel each frame, and some of those places
+// round otherwise at the game thread's x87 precision than at the mode the
+// plug-in sets. The demonstration's places all happen to round alike, so
+// without this run a frame callback left in the game's mode would go unseen.
+TEST_F(TwoBuilds, WindowDraggedToTheLeftEdgeAgrees) {
+    const std::string script = (fs::path(PX_SOURCE_DIR) / "tests" / "gamehost" / "window_to_left_edge.txt").string();
+    RunSandbox("linux", {"--script", script}, {"--size", "1360x768"});
+    RunSandbox("game", {"--script", script}, {"--size", "1360x768", "--game-build", PX_GAME_BUILD_DIR});
+    if (HasFatalFailure()) return;
+    ExpectRunsAgree("linux", "game", 66, 3);
+}
+
+// The game's thread may call the hooks with SSE rounding other than to
+// nearest (msvcrt's _controlfp sets it with the x87's): the plug-in's SSE
+// arithmetic rounds as on Linux all the same, and the saved file holds the
+// same numbers (Zoom 70, not 69.9992).
+TEST_F(TwoBuilds, DemonstrationAgreesWhateverTheCallersSseRounding) {
+    RunDemo("linux", {});
+    for (const char* mxcsr : {"0x7F80", "0x3F80", "0x5F80"}) {  // toward zero, down, up
+        const std::string game = std::string("game-mxcsr-") + mxcsr;
+        RunSandbox(game, {"--demo"}, {"--game-build", PX_GAME_BUILD_DIR, "--game-mxcsr", mxcsr});
+        if (HasFatalFailure()) return;
+        // The mode reached the emulator: without it the runs would agree trivially.
+        const std::string said = ReadText(dir_ / game / "stdout.txt");
+        EXPECT_NE(said.find(std::string("hooks called at x87 0x007F, MXCSR ") + mxcsr), std::string::npos) << said;
+        ExpectRunsAgree("linux", game, 0, 14);
+    }
 }
 
 // The settings screen through resolution changes and the prompt shown again

@@ -266,6 +266,10 @@ TEST_F(SandboxRun, MistakesAreOneLineAndNotZero) {
          "--game-fpu-mode must be 0x followed by one to four hexadecimal digits"},
         {{"--demo", "--game-build", dir_.string(), "--game-fpu-mode", "0x10000"}, 2, "--game-fpu-mode must be"},
         {{"--demo", "--game-build", dir_.string(), "--game-fpu-mode", "0xG7F"}, 2, "--game-fpu-mode must be"},
+        {{"--demo", "--game-mxcsr", "0x7F80"}, 2, "--game-mxcsr needs --game-build"},
+        {{"--demo", "--game-build", dir_.string(), "--game-mxcsr", "7F80"}, 2,
+         "--game-mxcsr must be 0x followed by one to four hexadecimal digits"},
+        {{"--demo", "--game-build", dir_.string(), "--game-mxcsr", "0x11F80"}, 2, "--game-mxcsr must be"},
     };
     for (const auto& c : cases) {
         const Outcome run = Sandbox(c.args);
@@ -280,7 +284,7 @@ TEST_F(SandboxRun, HelpListsEveryOptionAndTheScriptLanguage) {
     const Outcome run = Sandbox({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--game-dir", "--plugin", "--script", "--demo", "--print-demo", "--headless", "--window",
-                               "--out", "--trace", "--size", "--fps", "--frames", "--grab-mouse", "--game-build", "--game-fpu-mode", "screenshot",
+                               "--out", "--trace", "--size", "--fps", "--frames", "--grab-mouse", "--game-build", "--game-fpu-mode", "--game-mxcsr", "screenshot",
                                "key down|up|hold", "Num0-Num9"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     const Outcome demo = Sandbox({"--print-demo"});

@@ -20,6 +20,7 @@ namespace {
 unsigned gAttachControlWord = 0;
 unsigned gAttachMxcsr = 0;
 unsigned gFrameControlWord = 0;
+unsigned gFrameMxcsr = 0;
 
 unsigned ControlWord() {
     unsigned short word;
@@ -48,6 +49,7 @@ Constructed gConstructedObject;
 void OnFrame() {
     ++gFrames;
     gFrameControlWord = ControlWord();
+    gFrameMxcsr = Mxcsr();
 }
 
 }  // namespace
@@ -69,6 +71,7 @@ GUEST_API int GuestReadThroughPointer() { return *gValuePointer; }
 GUEST_API unsigned GuestAttachControlWord() { return gAttachControlWord; }
 GUEST_API unsigned GuestAttachMxcsr() { return gAttachMxcsr; }
 GUEST_API unsigned GuestFrameControlWord() { return gFrameControlWord; }
+GUEST_API unsigned GuestFrameMxcsr() { return gFrameMxcsr; }
 
 // Argument order shows in a difference.
 GUEST_API int GuestSubtractCdecl(int a, int b) { return a - b; }
@@ -85,6 +88,15 @@ int GuestCounter::Add(int n, int times) {
 }
 
 GUEST_API float GuestHalf(float x) { return x * 0.5f; }
+// a / b by SSE (divss), rounded as the caller's MXCSR says; its bits in EAX,
+// so that no x87 load stands between the quotient and the test.
+GUEST_API unsigned GuestSseQuotientBits(float a, float b) {
+    float q;
+    __asm__ volatile("divss %2, %0" : "=x"(q) : "0"(a), "x"(b));
+    unsigned bits;
+    std::memcpy(&bits, &q, 4);
+    return bits;
+}
 GUEST_API double GuestParse(const char* text) { return std::atof(text); }
 
 // Calls of native functions whose addresses the test passes in. GCC notes,
