@@ -31,6 +31,7 @@ constexpr int kChecks = 8;                            // the way between two key
 constexpr double kArcBend = 1e-8;                     // arc length: chords this close to the curve are the curve
 constexpr double kArcEvenness = 1e-3;                 // and its speed this even along each chord
 constexpr int kArcDepth = 40;
+constexpr double kFrame = 0.5;                        // 1/30 s: a frame at 60 frames a second
 
 using Vec = std::array<double, 3>;
 
@@ -97,9 +98,18 @@ public:
         std::vector<Node> nodes{{first_, 0, 0}};
         std::vector<double> spanWay(keys.size(), 0.0);
         double length = 0;
+        // A lone step shorter than a frame is a cut too: no frame shows the way
+        // between its keys (keys that close all along are a fast recording).
+        const auto duration = [&](size_t i) { return double(keys[i + 1].time) - keys[i].time; };
+        std::vector<bool> cut(keys.size(), false);
+        for (size_t i = 0; i + 1 < keys.size(); ++i) {
+            cut[i] = duration(i) < kFrame && (i == 0 || duration(i - 1) >= kFrame) &&
+                     (i + 2 == keys.size() || duration(i + 1) >= kFrame) && keys.size() > 2;
+            cut[i] = cut[i] || !(duration(i) > 0);
+        }
         for (size_t i = 0; i + 1 < keys.size(); ++i) {
             const double a = keys[i].time, b = keys[i + 1].time;
-            if (IsCut(a, b)) {
+            if (cut[i]) {
                 nodes.push_back({b, 0, i});
                 continue;
             }
@@ -110,7 +120,7 @@ public:
         }
         if (!(length > 0)) Refuse(path, "even timing needs a camera that moves: every position key is at one place");
         const auto keeps = [&](size_t i) {
-            return IsCut(keys[i].time, keys[i + 1].time) || spanWay[i] <= length * kStandingStill;
+            return cut[i] || spanWay[i] <= length * kStandingStill;
         };
         double keptTime = 0;
         for (size_t i = 0; i + 1 < keys.size(); ++i) {
@@ -367,14 +377,14 @@ std::vector<Key> AtPlayedTimes(const std::vector<Key>& given, const Warp& warp) 
 }
 
 // The given keys at their played times, and between them the keys that keep
-// playback on the curve: `at(span, source time)`, warped. A cut (keys less than
-// a frame apart) stays a jump between its two keys.
+// playback on the curve: `at(span, source time)`, warped. A cut (keys at one
+// time) stays a jump between its two keys.
 template <class Key, class At>
 std::vector<Key> Resolve(const std::vector<Key>& given, const Warp& warp, At at) {
     const std::vector<Key> played = AtPlayedTimes(given, warp);
     std::vector<Key> out;
     for (size_t i = 0; i < played.size(); ++i) {
-        if (i > 0 && !IsCut(given[i - 1].time, given[i].time)) {
+        if (i > 0) {
             const auto curve = [&](double t) { return at(i - 1, warp.Source(t)); };
             Resolver<Key, decltype(curve)>(out, curve).Between(played[i - 1], played[i]);
         }
@@ -416,7 +426,7 @@ EaseWarp MakeEase(const Track& given, const Shaping& shaping, const EvenWarp& ev
 class PlayedPositions {
 public:
     PlayedPositions(const std::vector<PositionKey>& given, const PositionCurve& source, const Warp& warp)
-        : given_(given), played_(AtPlayedTimes(given, warp)), source_(source), warp_(warp) {}
+        : played_(AtPlayedTimes(given, warp)), source_(source), warp_(warp) {}
 
     const std::vector<PositionKey>& Keys() const { return played_; }
 
@@ -431,19 +441,12 @@ public:
         if (i == 0) return Point(played_.front());
         if (i >= played_.size()) return Point(played_.back());
         if (t == played_[i].time && !after) return Point(played_[i]);
-        if (IsCut(given_[i - 1].time, given_[i].time)) {
-            const double span = double(played_[i].time) - played_[i - 1].time;
-            const double u = span > 0 ? (t - played_[i - 1].time) / span : 1;
-            const Vec a = Point(played_[i - 1]), b = Point(played_[i]);
-            return {a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u, a[2] + (b[2] - a[2]) * u};
-        }
         return source_.At(i - 1, warp_.Source(t));
     }
 
 private:
     static Vec Point(const PositionKey& k) { return {k.x, k.y, k.z}; }
 
-    const std::vector<PositionKey>& given_;
     std::vector<PositionKey> played_;
     const PositionCurve& source_;
     const Warp& warp_;
@@ -486,8 +489,7 @@ std::vector<RotationKey> LookRotations(const PlayedPositions& positions,
     const auto givenUntil = [&](double until) {
         for (; g < played.size() && played[g].time < until; ++g) {
             if (inRange(played[g].time)) continue;
-            if (g > 0 && !out.empty() && out.back().time == played[g - 1].time && !inRange(played[g - 1].time) &&
-                !IsCut(source.Keys()[g - 1].time, source.Keys()[g].time)) {
+            if (g > 0 && !out.empty() && out.back().time == played[g - 1].time && !inRange(played[g - 1].time)) {
                 const auto curve = [&, span = g - 1](double t) { return source.At(span, warp.Source(t)); };
                 Resolver<RotationKey, decltype(curve)>(out, curve).Between(out.back(), played[g]);
             }
@@ -572,7 +574,7 @@ std::vector<Key> Smoothed(const std::vector<Key>& keys, double rate,
 
 HostQuat LookAlong(double right, double forward, double up) {
     constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
-    const double pitch = pxr::portable::Atan2(up, std::hypot(right, forward));
+    const double pitch = pxr::portable::Atan2(up, std::sqrt(right * right + forward * forward));  // sqrt rounds alike everywhere, hypot may not
     const double yaw = pxr::portable::Atan2(-right, forward);
     return QuaternionFromAngles(pitch * kDegreesPerRadian, 0, yaw * kDegreesPerRadian);
 }

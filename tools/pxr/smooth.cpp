@@ -25,13 +25,13 @@ struct Run {
     size_t begin, end;
 };
 
-// The list cut where two keys are less than a frame apart.
+// The list cut where two keys share a time.
 template <class Key>
 std::vector<Run> Runs(const std::vector<Key>& keys) {
     std::vector<Run> runs;
     size_t begin = 0;
     for (size_t i = 1; i <= keys.size(); ++i) {
-        if (i == keys.size() || IsCut(keys[i - 1].time, keys[i].time)) {
+        if (i == keys.size() || keys[i].time == keys[i - 1].time) {
             runs.push_back({begin, i});
             begin = i;
         }
@@ -231,7 +231,7 @@ Point PositionCurve::At(size_t span, double t) const {
     if (u < 0) return KeyPoint(keys_[span]);
     if (u > 1) return KeyPoint(keys_[span + 1]);
     const Vec a = KeyPoint(keys_[span]), b = KeyPoint(keys_[span + 1]);
-    if (!smooth_ || IsCut(keys_[span].time, keys_[span + 1].time)) return Mix(a, b, 1 - u, u);
+    if (!smooth_) return Mix(a, b, 1 - u, u);
     return CatmullRom(before_[span], a, b, after_[span], u);
 }
 
@@ -262,7 +262,7 @@ double FovCurve::At(size_t span, double t) const {
     if (u < 0) return keys_[span].fov;
     if (u > 1) return keys_[span + 1].fov;
     const double y0 = keys_[span].fov, y1 = keys_[span + 1].fov;
-    if (slope_.empty() || IsCut(keys_[span].time, keys_[span + 1].time)) return y0 + (y1 - y0) * u;
+    if (slope_.empty()) return y0 + (y1 - y0) * u;
     const double h = double(keys_[span + 1].time) - keys_[span].time;
     const double m0 = slope_[span] * h, m1 = slope_[span + 1] * h;
     // Cubic Hermite basis.

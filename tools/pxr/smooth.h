@@ -18,9 +18,8 @@
 //   smooth, and never beyond its neighbouring keys, so it cannot swing below 0
 //   or overshoot a zoom that comes to rest.
 //
-// Keys less than a frame apart (1/60 s: at one time, or so close that no frame
-// shows the way between them) are a cut and split a list: each side is
-// smoothed on its own and the cut stays a cut. New keys lie at whole multiples of 1/rate seconds from
+// Keys at one time (a cut) split a list: each side is smoothed on its own and
+// the cut stays a cut. New keys lie at whole multiples of 1/rate seconds from
 // the start of the track, between each list's first and last key.
 #pragma once
 
@@ -38,12 +37,6 @@ inline constexpr size_t kMostSmoothKeys = 1000000;   // per list
 // The number of keys a list from `first` to `last` (1/30 s) with `given` keys
 // gets at `rate`, counted before it is made.
 size_t SmoothKeyCount(float first, float last, size_t given, double rate);
-
-// Shorter than this (1/30 s), the way from one key to the next is a cut.
-inline constexpr double kShortestMove = 0.5;  // 1/60 s: a frame
-
-// Keys at `a` and `b` (rising) less than a frame apart.
-inline bool IsCut(double a, double b) { return !(b - a >= kShortestMove); }
 
 using Point = std::array<double, 3>;
 
