@@ -26,7 +26,7 @@ constexpr double kPositionTolerance = 5e-4;           // units
 constexpr double kPositionRelativeTolerance = 2.4e-7; // of the distance from the start: two steps of a float
 constexpr double kRotationTolerance = 5e-4;           // radians
 constexpr double kFovTolerance = 5e-4;                // degrees, and of a narrow view's width, this share of 10 degrees
-constexpr double kSeedSpan = 15;                      // 1/30 s: the longest way checked as one before halving
+constexpr double kSeedSpan = 15;                      // 1/30 s: a way longer than this is checked more often
 constexpr int kChecks = 8;                            // the way between two keys is checked at each eighth
 constexpr double kArcBend = 1e-8;                     // arc length: chords this close to the curve are the curve
 constexpr double kArcEvenness = 1e-3;                 // and its speed this even along each chord
@@ -312,26 +312,14 @@ FovKey MakeKey(float time, double fov) { return {time, float(fov)}; }
 
 // Keys between `a` and `b` (not themselves) with which playback stays within
 // the tolerance of `curve` (a function of played time): the way is halved
-// until each piece passes the check at every eighth, or until a float time
-// cannot be halved again.
+// until each piece passes the check at every eighth (and at least every 1/16 s),
+// or until a float time cannot be halved again.
 template <class Key, class Curve>
 class Resolver {
 public:
     Resolver(std::vector<Key>& out, const Curve& curve) : out_(out), curve_(curve) {}
 
-    void Between(const Key& a, const Key& b) {
-        const double span = double(b.time) - a.time;
-        if (!(span > 0)) return;
-        const int pieces = static_cast<int>(std::min(std::ceil(span / kSeedSpan), 1e6));
-        Key from = a;
-        for (int i = 1; i <= pieces; ++i) {
-            const Key to = i == pieces ? b : MakeKey(static_cast<float>(a.time + span * i / pieces), Value(a.time + span * i / pieces));
-            if (!(to.time > from.time)) continue;
-            Halve(from, to);
-            if (i < pieces) Push(to);
-            from = to;
-        }
-    }
+    void Between(const Key& a, const Key& b) { Halve(a, b); }
 
     void Push(const Key& key) { PushTo(out_, key); }
 
@@ -346,9 +334,12 @@ private:
     auto Value(double t) const { return curve_(t); }
 
     void Halve(const Key& a, const Key& b) {
+        // At every eighth, and at least every kSeedSpan / kChecks on a long way.
+        const double span = double(b.time) - a.time;
+        const double checks = std::max<double>(kChecks, std::ceil(span / kSeedSpan * kChecks));
         bool close = true;
-        for (int k = 1; k < kChecks && close; ++k) {
-            const double u = double(k) / kChecks;
+        for (double k = 1; k < checks && close; ++k) {
+            const double u = k / checks;
             close = Close(a, b, u, Value(a.time + (double(b.time) - a.time) * u));
         }
         if (close) return;

@@ -27,6 +27,7 @@ constexpr double kOrbitStray = 1e-4;      // units: what the keys' curve may str
 // The dolly zoom's field-of-view keys lie this share of the depth apart, so
 // that the smooth curve through them keeps the subject's size within 0.05 %.
 constexpr double kDepthStep = 0.02;
+constexpr double kNearestSubject = 1;     // units
 constexpr double kLongestShot = 3600;     // seconds
 constexpr double kMostTurn = 3600;        // degrees
 
@@ -212,8 +213,10 @@ std::string Pan(const ShotRequest& r, double seconds, double ease) {
 // the camera goes (the view narrows fastest near the subject).
 std::string DollyZoom(const ShotRequest& r, double seconds, double ease) {
     ExpectOnly(r, {"--distance", "--back", "--fov"});
-    const double distance = Within(r.distance, kDollyZoomDistance, "--distance", 0, 1e5, true);
-    const double back = Within(r.back, kDollyZoomBack, "--back", -distance, 1e5, true);
+    // The subject stays at least kNearestSubject ahead: closer, the positions'
+    // own 1e-3 would be more than a per cent of its depth.
+    const double distance = Within(r.distance, kDollyZoomDistance, "--distance", kNearestSubject, 1e5);
+    const double back = Within(r.back, kDollyZoomBack, "--back", kNearestSubject - distance, 1e5);
     const double fov0 = Within(r.fov, kDollyZoomFov, "--fov", 0, kWidestFov, true);
     const double extent = distance * pxr::portable::Tan(fov0 / 2 * kRadiansPerDegree);  // half the width seen at the subject
     const auto fovAt = [&](double depth) { return 2 * pxr::portable::Atan2(extent, depth) / kRadiansPerDegree; };
