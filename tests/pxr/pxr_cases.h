@@ -57,7 +57,7 @@ inline std::vector<File> ValidateErrors(const std::string& demo) {
     const auto oneTrack = [] { return PxrBytes().Magic().Int32(1).Uint32(0).Name("t"); };
     return {
         {"truncated demo", demo.substr(0, 100),
-         "offset 100: file ends inside rotation key 3 of track 0 \"orbit\" (rotation key count 37 at offset 18)"},
+         "offset 100: file ends inside rotation key 3 of track 0 \"orbit\" (rotation key count 73 at offset 18)"},
         {"cut after a whole key", demo.substr(0, 82), "offset 82: file ends before rotation key 3 of track 0 \"orbit\""},
         {"cut inside a name", demo.substr(0, 15), "offset 15: file ends inside the name of track 0"},
         {"another magic", PxrBytes().Magic("PXR2").Int32(0).str(),
