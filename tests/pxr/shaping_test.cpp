@@ -355,11 +355,12 @@ TEST(Shaping, LookAtPointsInTurnOverTheirRanges) {
 // "startPose": "first key" plays every key as seen from the first pose: the
 // track starts at the free camera's pose, and the rest follows in its frame.
 // The first pose looks along -x (yaw 90) from (1, 2, 3); a move of 10 along
-// +y is then 10 to the camera's right, and the turn back to yaw 0 a turn of
-// 90 degrees to the right: (0, 0, -sin 45, cos 45).
+// +y is then 10 to the camera's right, and pitching up by 30 at the same yaw
+// a pitch of 30 in the camera's own frame, qz(90)^-1 qz(90) qx(30) =
+// (sin 15, 0, 0, cos 15) (the other order would turn about y).
 TEST(Shaping, StartPoseFirstKeyPlaysFromTheFramedPose) {
     const pxr::Track track = Built(R"({"tracks": [{"name": "framed", "startPose": "first key",
-        "rotation": [{"seconds": 0, "angles": [0, 0, 90]}, {"seconds": 1, "angles": [0, 0, 0]}],
+        "rotation": [{"seconds": 0, "angles": [0, 0, 90]}, {"seconds": 1, "angles": [30, 0, 90]}],
         "position": [{"seconds": 0, "pos": [1, 2, 3]}, {"seconds": 1, "pos": [1, 12, 3]}]}]})");
     ASSERT_EQ(track.rotation.size(), 2u);
     ASSERT_EQ(track.position.size(), 2u);
@@ -368,8 +369,10 @@ TEST(Shaping, StartPoseFirstKeyPlaysFromTheFramedPose) {
     EXPECT_EQ(start.y, 0.0f);
     EXPECT_EQ(start.z, 0.0f);
     EXPECT_EQ(start.w, 1.0f);
-    EXPECT_NEAR(end.z, -0.70710678f, 1e-6);
-    EXPECT_NEAR(end.w, 0.70710678f, 1e-6);
+    EXPECT_NEAR(end.x, 0.25881905f, 1e-6);
+    EXPECT_NEAR(end.y, 0.0f, 1e-6);
+    EXPECT_NEAR(end.z, 0.0f, 1e-6);
+    EXPECT_NEAR(end.w, 0.96592583f, 1e-6);
     EXPECT_EQ(track.position[0].x, 0.0f);
     EXPECT_NEAR(track.position[1].x, 10.0f, 1e-5);
     EXPECT_NEAR(track.position[1].y, 0.0f, 1e-5);
@@ -389,6 +392,29 @@ TEST(Shaping, LookAlongKeepsTheHorizonLevel) {
 // ---------------------------------------------------------------------------
 // Refusals
 // ---------------------------------------------------------------------------
+
+// The keys a list gets are bounded: a thousand turns of radius 10000 in 10 s
+// (keys a third of a turn apart, smoothed), eased, would need some 4.5
+// million keys to stay within the tolerance of the curve (a chord every
+// 1.4e-3 rad); the build refuses it rather than write them.
+TEST(Shaping, RefusesMoreKeysThanTheBound) {
+    std::string ring;
+    for (int n = 0; n <= 3000; ++n) {
+        const double a = 2 * 3.14159265358979323846 * n / 3;
+        char key[160];
+        std::snprintf(key, sizeof key, R"(%s{"seconds": %.9g, "pos": [%.9g, %.9g, 0]})", n ? ", " : "", n / 300.0,
+                      1e4 * std::sin(a), 1e4 - 1e4 * std::cos(a));
+        ring += key;
+    }
+    try {
+        pxr::FromJsonText(R"({"tracks": [{"name": "spin", "smooth": {"rate": 30}, "ease": {"in": 1, "out": 1},
+            "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 10, "angles": [0, 0, 0]}],
+            "position": [)" + ring + "]}]}");
+        ADD_FAILURE() << "not refused";
+    } catch (const pxr::BuildError& e) {
+        EXPECT_EQ(std::string(e.what()), "/tracks/0: shaping would make more than 1000000 keys in a list");
+    }
+}
 
 TEST(Shaping, RefusesWhatCannotBeMetWithThePathOfWhatAskedForIt) {
     const std::string still = R"({"tracks": [{"name": "s", "timing": "even",
