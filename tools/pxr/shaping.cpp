@@ -28,9 +28,11 @@ constexpr double kRotationTolerance = 5e-4;           // radians
 constexpr double kFovTolerance = 5e-4;                // degrees, and of a narrow view's width, this share of 10 degrees
 constexpr double kSeedSpan = 15;                      // 1/30 s: a way longer than this is checked more often
 constexpr int kChecks = 8;                            // the way between two keys is checked at each eighth
+constexpr double kMostChecks = 4096;                  // and on a long way at most this often
 constexpr double kArcBend = 1e-8;                     // arc length: chords this close to the curve are the curve
 constexpr double kArcEvenness = 1e-3;                 // and its speed this even along each chord
-constexpr int kArcDepth = 40;
+constexpr int kArcDepth = 16;                         // halvings of a span at most
+constexpr double kArcShortest = 1e-7;                 // units: a piece this short is measured as its chord
 constexpr double kFrame = 0.5;                        // 1/30 s: a frame at 60 frames a second
 
 using Vec = std::array<double, 3>;
@@ -158,9 +160,13 @@ private:
         const double m = (a + b) / 2;
         const Vec pm = curve.At(span, m);
         const double l1 = Distance(pa, pm), l2 = Distance(pm, pb), chord = Distance(pa, pb);
-        const bool done = depth >= kArcDepth || (l1 + l2 - chord <= kArcBend * (l1 + l2) &&
-                                                 std::fabs(l1 - l2) <= kArcEvenness * (l1 + l2));
+        const bool done = depth >= kArcDepth || l1 + l2 <= kArcShortest ||
+                          (l1 + l2 - chord <= kArcBend * (l1 + l2) && std::fabs(l1 - l2) <= kArcEvenness * (l1 + l2));
         if (done) {
+            if (nodes.size() + 2 > 4 * kMostSmoothKeys) {
+                throw BuildError("even timing would measure the path at more than " +
+                                 std::to_string(4 * kMostSmoothKeys) + " points");
+            }
             nodes.push_back({m, l1, span});
             nodes.push_back({b, l2, span});
             return;
@@ -312,7 +318,8 @@ FovKey MakeKey(float time, double fov) { return {time, float(fov)}; }
 
 // Keys between `a` and `b` (not themselves) with which playback stays within
 // the tolerance of `curve` (a function of played time): the way is halved
-// until each piece passes the check at every eighth (and at least every 1/16 s),
+// until each piece passes the check at every eighth (and every 1/16 s, up to
+// 4096 times, on a long way),
 // or until a float time cannot be halved again.
 template <class Key, class Curve>
 class Resolver {
@@ -336,7 +343,7 @@ private:
     void Halve(const Key& a, const Key& b) {
         // At every eighth, and at least every kSeedSpan / kChecks on a long way.
         const double span = double(b.time) - a.time;
-        const double checks = std::max<double>(kChecks, std::ceil(span / kSeedSpan * kChecks));
+        const double checks = std::clamp(std::ceil(span / kSeedSpan * kChecks), double(kChecks), kMostChecks);
         bool close = true;
         for (double k = 1; k < checks && close; ++k) {
             const double u = k / checks;

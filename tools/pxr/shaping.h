@@ -45,7 +45,8 @@
 // below 10 degrees; positions beyond about 2000 units from the start add the
 // rounding of their floats): many where the curve bends, few where it runs
 // straight. The way between two keys is halved until playback passes a check
-// at every eighth of it, at most kMostSmoothKeys keys a list. Even timing
+// at every eighth of it (and every 1/16 s, up to 4096 times, on a long way),
+// at most kMostSmoothKeys keys a list. Even timing
 // comes first, the ease on top of it, then the look-at point, then the start
 // pose.
 #pragma once
