@@ -151,9 +151,12 @@ std::string Orbit(const ShotRequest& r, double seconds, double ease) {
     }
     const std::string extra = ",\n      \"lookAt\": " + Numbers({0, radius, -height}) + ",\n      \"startPose\": \"first key\"";
     const double down = pxr::portable::Atan2(height, radius) / kRadiansPerDegree;
+    const std::string looking = height == 0 ? "looking level"
+                                : height > 0 ? "looking down " + Text(down) + " degrees"
+                                             : "looking up " + Text(-down) + " degrees";
     return TrackJson("An orbit of " + Text(degrees) + " degrees around a point " + Text(radius) + " ahead and " +
                          Text(height) + " below, in " + Text(seconds) + " s.\n// Frame the point in the middle of the " +
-                         "view (looking down " + Text(down) + " degrees), then play: it starts from there.",
+                         "view (" + looking + ", no roll), then play: it starts from there.",
                      r.name, ease, extra, keys);
 }
 
