@@ -7,16 +7,24 @@ numbers here and run this script again to regenerate it.
 Positions are offsets along the free camera's right, forward and up axes as
 they are when playback starts; angles are [pitch, roll, yaw] in degrees, on
 the same axes.
+
+Every track starts at the pose where the free camera is, so that Load and
+Play do not move it: the orbit and the crane are written as seen from a level
+camera and built with "startPose": "first key", which plays them from their
+first pose (looking at their subject) as the user framed it.
 """
 import json
 import math
 import pathlib
 
 # --- orbit: circles a point ahead and below, always looking at it ------------
+# `pxr build` smooths the keys into the circle (the keys are close enough for
+# the curve through them to stay within 1e-4 of it) and turns the view to the
+# point ("lookAt"); the user frames the point, looking down 14 degrees.
 ORBIT_SECONDS = 18.0  # half a second for every 10 degrees
 ORBIT_RADIUS = 20.0      # horizontal distance to the point
 ORBIT_DROP = 5.0         # how far below the camera the point lies
-ORBIT_STEP_DEGREES = 10  # one key every 10 degrees of yaw
+ORBIT_STEP_DEGREES = 5   # one key every 5 degrees around
 
 # --- dolly_zoom: moves in on a subject while widening the view so that the
 # subject keeps its size on screen (distance * tan(fov / 2) stays constant) ---
@@ -44,18 +52,16 @@ def r(x):
 
 
 def orbit():
-    # The point is at (0, R, -drop). With pitch p and yaw y the camera looks
-    # along (-cos p sin y, cos p cos y, sin p); standing on the circle
-    # (R sin y, R (1 - cos y), 0) it looks straight at the point.
-    pitch = r(-math.degrees(math.atan2(ORBIT_DROP, ORBIT_RADIUS)))
-    rotation, position = [], []
+    # The point is at (0, R, -drop); the camera goes round it on the circle
+    # (R sin y, R (1 - cos y), 0).
+    position = []
     for yaw in range(0, 361, ORBIT_STEP_DEGREES):
         seconds = r(ORBIT_SECONDS * yaw / 360)
         y = math.radians(yaw)
-        rotation.append({"seconds": seconds, "angles": [pitch, 0.0, float(yaw)]})
         position.append({"seconds": seconds,
                          "pos": [r(ORBIT_RADIUS * math.sin(y)), r(ORBIT_RADIUS * (1 - math.cos(y))), 0.0]})
-    return {"name": "orbit", "rotation": rotation, "position": position}
+    return {"name": "orbit", "smooth": {"rate": 30}, "lookAt": [0.0, ORBIT_RADIUS, -ORBIT_DROP],
+            "startPose": "first key", "position": position}
 
 
 def dolly_zoom():
@@ -84,7 +90,7 @@ def crane():
     rotation = [{"seconds": s, "angles": look_at(p, CRANE_SUBJECT)} for s, p, _ in CRANE_POSES]
     position = [{"seconds": s, "pos": list(p)} for s, p, _ in CRANE_POSES]
     fov = [{"seconds": s, "fov": f} for s, _, f in CRANE_POSES]
-    return {"name": "crane", "smooth": {"rate": CRANE_RATE},
+    return {"name": "crane", "smooth": {"rate": CRANE_RATE}, "startPose": "first key",
             "rotation": rotation, "position": position, "fov": fov}
 
 
@@ -96,8 +102,9 @@ def main():
     for t, track in enumerate(tracks):
         lines.append('    {')
         lines.append(f'      "name": {json.dumps(track["name"])},')
-        if "smooth" in track:
-            lines.append(f'      "smooth": {json.dumps(track["smooth"])},')
+        for field in ("smooth", "lookAt", "startPose"):
+            if field in track:
+                lines.append(f'      "{field}": {json.dumps(track[field])},')
         lists = [k for k in ("rotation", "position", "fov") if k in track]
         for n, kind in enumerate(lists):
             keys = [json.dumps(key) for key in track[kind]]

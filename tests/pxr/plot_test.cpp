@@ -111,7 +111,9 @@ TEST_F(PlotTest, DrawsTheTrackAsTheGoldenShowsIt) {
     EXPECT_TRUE(MatchesGolden(picture, "pxr_plot"));
 }
 
-// The default orbit of pxr shot, eased in and out over 1 s: in the speed graph
+// The default orbit of pxr shot, eased in and out over 1 s, seen from the pose
+// it starts at (looking down 16.7 degrees at its point, so the circle is tilted
+// in the pictures): in the speed graph
 // the speed rises from 0 over the first second, holds at 2 pi 20 / 7 = 17.95
 // units a second (the ramps take 1 s of the 8 off: 125.7 units in 7 s at full
 // speed), and falls to 0 over the last.

@@ -57,7 +57,7 @@ inline std::vector<File> ValidateErrors(const std::string& demo) {
     const auto oneTrack = [] { return PxrBytes().Magic().Int32(1).Uint32(0).Name("t"); };
     return {
         {"truncated demo", demo.substr(0, 100),
-         "offset 100: file ends inside rotation key 3 of track 0 \"orbit\" (rotation key count 37 at offset 18)"},
+         "offset 100: file ends inside rotation key 3 of track 0 \"orbit\" (rotation key count 73 at offset 18)"},
         {"cut after a whole key", demo.substr(0, 82), "offset 82: file ends before rotation key 3 of track 0 \"orbit\""},
         {"cut inside a name", demo.substr(0, 15), "offset 15: file ends inside the name of track 0"},
         {"another magic", PxrBytes().Magic("PXR2").Int32(0).str(),
@@ -177,5 +177,18 @@ inline const std::string kSecondsAndAngles = OneTrack(R"("rotation": [{"seconds"
 inline const std::string kCut =
     OneTrack(R"("rotation": [)" + kLevelKey + R"(, {"time": 9, "quat": [0, 0, 0, 1]}, {"time": 9, "quat": [0, 0, 1, 0]}])");
 inline const std::string kShort = OneTrack(R"("rotation": [)" + kLevelKey + "]");
+
+// Shaping, whose keys come from sums of pxr's own: even timing along a smooth
+// curve with a cut closer than a frame, an ease, a point passed closely, the
+// start pose.
+inline const std::string kShaped = R"({"tracks": [
+  {"name": "even", "timing": "even", "smooth": {"rate": 30}, "ease": {"in": 0.5, "out": 1},
+   "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 6, "angles": [-20, 5, 140]}],
+   "position": [{"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 0.2, "pos": [7, 3, 1]},
+                {"seconds": 0.3, "pos": [9, 9, 2]}, {"seconds": 0.3005, "pos": [40, 9, 2]},
+                {"seconds": 5, "pos": [30, 25, 4]}, {"seconds": 6, "pos": [20, 30, 0]}],
+   "fov": [{"seconds": 0, "fov": 70}, {"seconds": 2, "fov": 30, "ease": 0.5}, {"seconds": 6, "fov": 90}]},
+  {"name": "pass", "lookAt": [0, 0.5, 0.25], "startPose": "first key", "ease": {"in": 1, "out": 1},
+   "position": [{"seconds": 0, "pos": [-20, 0, 0]}, {"seconds": 4, "pos": [20, 0, 0]}]}]})";
 
 }  // namespace pxr_cases

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     Write(folder, "seconds-and-angles.json", pxr_cases::kSecondsAndAngles);
     Write(folder, "cut.json", pxr_cases::kCut);
     Write(folder, "short.json", pxr_cases::kShort);
+    Write(folder, "shaped.json", pxr_cases::kShaped);
     for (int i = 3; i < argc; ++i) {
         Write(folder, std::filesystem::path(argv[i]).filename().string(), ReadFileBytes(argv[i]));
     }

@@ -52,7 +52,12 @@ def commands_for(names):
     # info and build to standard output run on a few files, not on all.
     commands = [["--version"], ["frobnicate", "x.pxr"], ["build", "x.json"], ["info", "missing.pxr"],
                 ["validate", "."], ["info", "round-trip-0.pxr"], ["info", "not-finite.pxr"],
-                ["build", "cut.json", "-o", "-"], ["build", "short.json", "-o", "-"]]
+                ["build", "cut.json", "-o", "-"], ["build", "short.json", "-o", "-"],
+                # The shots' own sums (sines, the dolly zoom's depths) and their shaping.
+                ["shot", "orbit", "--radius", "200", "--height", "-30", "-o", "orbit.json"],
+                ["shot", "orbit", "--degrees", "720", "--direction", "left", "--pxr", "-o", "orbit.pxr"],
+                ["shot", "dollyzoom", "--back", "1000", "--fov", "75", "--pxr", "-o", "dollyzoom.pxr"],
+                ["shot", "crane", "--pxr", "-o", "crane.pxr"]]
     for name in names:
         if name.endswith(".pxr"):
             commands += [["dump", name], ["validate", name]]

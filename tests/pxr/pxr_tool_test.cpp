@@ -10,9 +10,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "animation/animation.h"
 #include "pxr_cases.h"
+#include "pxr_json.h"
 #include "pxr_test_files.h"
 #include "rotation.h"
 
@@ -280,7 +283,7 @@ TEST_F(PxrTest, InfoShowsDurationsAndKeyRanges) {
     const Outcome outcome = Pxr("info " + Quoted(PX_DEMO_ANIMATION));
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("track 0 \"orbit\": duration 18 s\n"
-                               "  rotation: 37 keys, time 0 to 540 (0 s to 18 s)\n"),
+                               "  rotation: 73 keys, time 0 to 540 (0 s to 18 s)\n"),
               std::string::npos)
         << outcome.out;
     EXPECT_NE(outcome.out.find("  fov:      13 keys, time 0 to 180 (0 s to 6 s)\n"), std::string::npos) << outcome.out;
@@ -322,6 +325,34 @@ TEST_F(PxrTest, DemoAnimationIsValidAndLoads) {
     EXPECT_STREQ(animation->tracks[2].name, "crane");
     EXPECT_EQ(animation->tracks[2].positionCount, 241);
     FreeAnimation(animation);
+}
+
+// Our own tracks start at the pose where the free camera is, so that Load
+// and Play do not move it: the first rotation key is no turn, the first
+// position key no offset, both at 0. (The demo's orbit tilted the camera 14
+// degrees down on Load, and its crane 8 degrees and 2 units up.)
+TEST_F(PxrTest, OurTracksStartWhereTheFreeCameraIs) {
+    std::vector<std::pair<std::string, pxr::File>> files = {
+        {"demo.pxr", pxr::Parse(ReadFileBytes(PX_DEMO_ANIMATION)).file},
+        {"smooth_example.json", pxr::FromJsonText(ReadFileBytes(PX_SMOOTH_EXAMPLE))}};
+    for (const auto& [name, file] : files) {
+        for (const pxr::Track& track : file.tracks) {
+            SCOPED_TRACE(name + " " + track.name);
+            ASSERT_FALSE(track.rotation.empty());
+            const RotationKey& turn = track.rotation.front();
+            EXPECT_EQ(turn.time, 0.0f);
+            EXPECT_EQ(turn.rotation.x, 0.0f);
+            EXPECT_EQ(turn.rotation.y, 0.0f);
+            EXPECT_EQ(turn.rotation.z, 0.0f);
+            EXPECT_EQ(turn.rotation.w, 1.0f);
+            ASSERT_FALSE(track.position.empty());
+            const PositionKey& offset = track.position.front();
+            EXPECT_EQ(offset.time, 0.0f);
+            EXPECT_EQ(offset.x, 0.0f);
+            EXPECT_EQ(offset.y, 0.0f);
+            EXPECT_EQ(offset.z, 0.0f);
+        }
+    }
 }
 
 }  // namespace

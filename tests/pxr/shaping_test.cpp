@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,44 @@ const PositionKey& PositionAt(const pxr::Track& track, float time) {
     }
     ADD_FAILURE() << "no position key at time " << time;
     return track.position.front();
+}
+
+// The track played at 240 Hz (and at every key), as the plug-in's playback poses it.
+std::vector<pxr::PlaybackSample> At240Hz(const pxr::Track& track) {
+    std::vector<float> times;
+    const double end = track.rotation.back().time;
+    for (double t = 0; t <= end; t += 30.0 / 240) times.push_back(static_cast<float>(t));
+    return pxr::SamplePlayback(track, 1, times);
+}
+
+// Where playback has the camera at `time` (1/30 s).
+Vector3 PlayedAt(const pxr::Track& track, float time) {
+    const std::vector<pxr::PlaybackSample> samples = pxr::SamplePlayback(track, 1, {time});
+    const auto nearest = std::min_element(samples.begin(), samples.end(), [&](const auto& a, const auto& b) {
+        return std::fabs(a.time - time) < std::fabs(b.time - time);
+    });
+    EXPECT_NEAR(nearest->time, time, 1e-4);
+    return nearest->position;
+}
+
+// The angle between the view and the way to `at` from where the camera is.
+double AimError(const pxr::PlaybackSample& s, const std::array<double, 3>& at) {
+    const double d[3] = {at[0] - s.position.x, at[1] - s.position.y, at[2] - s.position.z};
+    const double f[3] = {s.forward.x, s.forward.y, s.forward.z};
+    const double cross[3] = {f[1] * d[2] - f[2] * d[1], f[2] * d[0] - f[0] * d[2], f[0] * d[1] - f[1] * d[0]};
+    const double dot = f[0] * d[0] + f[1] * d[1] + f[2] * d[2];
+    return std::atan2(std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]), dot);
+}
+
+// The source time an ease of `in` and `out` (1/30 s) over a stretch of
+// `length` has covered `t` into it: the cruise v = L / (L - in/2 - out/2),
+// each ramp v S (u^3 - u^4 / 2).
+double Eased(double t, double length, double in, double out) {
+    const double v = length / (length - in / 2 - out / 2);
+    const auto ramp = [](double u) { return u * u * u - u * u * u * u / 2; };
+    if (t < in) return v * in * ramp(t / in);
+    if (t <= length - out) return v * (in / 2 + t - in);
+    return length - v * out * ramp((length - t) / out);
 }
 
 // Units per second between consecutive position keys (keys at one time skipped).
@@ -54,25 +93,31 @@ std::string Line(const std::string& shaping, const std::string& middleKey = "") 
 // In and out over 1 s each of 4 s: the speed ramps take 1 s of source time
 // off, so the cruise is 4 / 3 of the source's speed. Half a second in, the
 // ramp has covered (4/3) * 1 s * (0.5^3 - 0.5^4 / 2) = 0.125 s of the source:
-// 1.25 units. One second in, (4/3) * 0.5 s: 6.667 units.
+// 1.25 units. One second in, (4/3) * 0.5 s: 6.667 units. Between keys too:
+// at 240 Hz playback is within 1e-3 of the eased line everywhere, with keys
+// only where the speed changes (none over the cruise, where the old build
+// wrote 30 a second).
 TEST(Shaping, EaseInAndOutStartsAndStopsAtRestWithTheDurationKept) {
     const pxr::Track track = Built(Line(R"("ease": {"in": 1, "out": 1},)"));
-    ASSERT_EQ(track.position.size(), 121u);  // 30 a second without "smooth"
     EXPECT_EQ(track.position.back().time, 120.0f);
     EXPECT_EQ(track.rotation.back().time, 120.0f);
-    EXPECT_NEAR(PositionAt(track, 15).x, 1.25f, 1e-4);
-    EXPECT_NEAR(PositionAt(track, 30).x, 6.6666667f, 1e-4);
-    EXPECT_NEAR(PositionAt(track, 60).x, 20.0f, 1e-4);
-    EXPECT_NEAR(PositionAt(track, 105).x, 40 - 1.25f, 1e-4);
+    EXPECT_NEAR(PlayedAt(track, 15).x, 1.25f, 1e-3);
+    EXPECT_NEAR(PlayedAt(track, 30).x, 6.6666667f, 1e-3);
+    EXPECT_NEAR(PlayedAt(track, 60).x, 20.0f, 1e-3);
+    EXPECT_NEAR(PlayedAt(track, 105).x, 40 - 1.25f, 1e-3);
+    double worst = 0;
+    for (const pxr::PlaybackSample& s : At240Hz(track)) {
+        worst = std::max(worst, std::fabs(s.position.x - 10 * Eased(s.time, 120, 30, 30) / 30));
+    }
+    EXPECT_LT(worst, 1e-3);
+    // (60 is where the whole way was first halved.)
+    for (const PositionKey& k : track.position) EXPECT_TRUE(k.time <= 30 || k.time >= 90 || k.time == 60) << k.time;
 
-    // From rest: the first step covers (4/3) * (1/30 s) * ((1/30)^3 - (1/30)^4 / 2)
-    // of a second of the source, 0.0146 units a second; then the speed rises
-    // step by step up to the cruise of 13.33.
+    // From rest: the speed rises step by step up to the cruise of 13.33.
     const std::vector<double> speeds = Speeds(track);
-    EXPECT_NEAR(speeds.front(), 0.01457, 1e-4);
-    for (size_t i = 1; i < 30; ++i) EXPECT_GT(speeds[i], speeds[i - 1]) << i;
-    EXPECT_NEAR(speeds[59], 40.0 / 3, 1e-2);
-    EXPECT_NEAR(speeds.back(), 0.01457, 1e-4);
+    for (size_t i = 1; i < speeds.size() && track.position[i + 1].time <= 30; ++i) EXPECT_GT(speeds[i], speeds[i - 1]) << i;
+    EXPECT_LT(speeds.front(), 0.5);
+    EXPECT_LT(speeds.back(), 0.5);
 }
 
 // A key's own ease is a stop at the key: it is reached at its own time, at
@@ -82,15 +127,18 @@ TEST(Shaping, EaseInAndOutStartsAndStopsAtRestWithTheDurationKept) {
 TEST(Shaping, AKeysEaseStopsAtTheKeyAtItsOwnTime) {
     const pxr::Track track = Built(Line("", R"({"seconds": 2, "pos": [20, 0, 0], "ease": 0.5}, )"));
     EXPECT_EQ(PositionAt(track, 60).x, 20.0f);
-    EXPECT_EQ(track.position[60].time, 60.0f);
-    EXPECT_NEAR(PositionAt(track, 57).x, 19.958857f, 1e-4);
-    EXPECT_NEAR(PositionAt(track, 63).x, 20.041143f, 1e-4);
-    const std::vector<double> speeds = Speeds(track);
-    // The last step before it: (8/7) * 0.5 s * ((1/15)^3 - (1/15)^4 / 2) of the
-    // source in 1/30 s, 0.0491 units a second; the same after it.
-    EXPECT_NEAR(speeds[59], 0.0491, 1e-3);
-    EXPECT_NEAR(speeds[60], 0.0491, 1e-3);
-    EXPECT_NEAR(speeds[0], 10 * 8.0 / 7, 1e-3);  // no ease in at the start: full cruise at once
+    EXPECT_NEAR(PlayedAt(track, 57).x, 19.958857f, 1e-3);
+    EXPECT_NEAR(PlayedAt(track, 63).x, 20.041143f, 1e-3);
+    double worst = 0;
+    for (const pxr::PlaybackSample& s : At240Hz(track)) {
+        const double x = s.time <= 60 ? 10 * Eased(s.time, 60, 0, 15) / 30 : 20 + 10 * Eased(s.time - 60, 60, 15, 0) / 30;
+        worst = std::max(worst, std::fabs(s.position.x - x));
+    }
+    EXPECT_LT(worst, 1e-3);
+    // At rest at the key: 1/240 s either side it has gone (8/7) * 0.5 s * ((1/120)^3 - ...) of a second, nothing.
+    EXPECT_NEAR(PlayedAt(track, 60 - 0.125f).x, 20.0f, 1e-4);
+    EXPECT_NEAR(PlayedAt(track, 60 + 0.125f).x, 20.0f, 1e-4);
+    EXPECT_NEAR(PlayedAt(track, 15).x, 10 * 8.0 / 7 * 0.5, 1e-3);  // no ease in at the start: full cruise at once
 }
 
 // ---------------------------------------------------------------------------
@@ -144,10 +192,13 @@ TEST(Shaping, EaseActsOnTheEvenlyTimedPath) {
         "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 6, "angles": [0, 0, 0]}],
         "position": [{"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 1, "pos": [1, 0, 0]},
                      {"seconds": 1.5, "pos": [9, 0, 0]}, {"seconds": 6, "pos": [10, 0, 0]}]}]})");
-    EXPECT_NEAR(PositionAt(track, 15).x, 0.1875f, 1e-4);
-    EXPECT_NEAR(PositionAt(track, 90).x, 5.0f, 1e-4);
-    const std::vector<double> speeds = Speeds(track);
-    EXPECT_NEAR(speeds[90], 10.0 / 6 * 6 / 5, 1e-3);
+    EXPECT_NEAR(PlayedAt(track, 15).x, 0.1875f, 1e-3);
+    EXPECT_NEAR(PlayedAt(track, 90).x, 5.0f, 1e-3);
+    double worst = 0;
+    for (const pxr::PlaybackSample& s : At240Hz(track)) {
+        worst = std::max(worst, std::fabs(s.position.x - 10 * Eased(s.time, 180, 30, 30) / 180));
+    }
+    EXPECT_LT(worst, 1e-3);
 }
 
 // A stop keeps its duration: 10 units in 2 s, 2 s standing still while the
@@ -190,35 +241,87 @@ TEST(Shaping, EvenTimingOnASmoothCurveOfBadlySpacedKeys) {
     EXPECT_EQ(track.position.back().time, 240.0f);
 }
 
+// Keys on a circle of radius 10, 5 degrees apart, bunched in time (the n-th
+// of 72 at 8 (n / 72)^3 s), smoothed and timed evenly: at 240 Hz the camera
+// is on the circle and at the angle of one turn in 8 s, 2 pi t / 8, within
+// 1e-3. Following the smooth curve at four times the track's rate in the old
+// time made it angular (turns of 0, 0, 2.2, 0, 0, 8.1 degrees from one key to
+// the next).
+TEST(Shaping, EvenTimingFollowsTheSmoothCurveByItsLength) {
+    std::string keys;
+    constexpr double kPi = 3.14159265358979323846;
+    for (int n = 0; n <= 72; ++n) {
+        const double a = 2 * kPi * n / 72, u = n / 72.0;
+        char key[160];
+        std::snprintf(key, sizeof key, R"(%s{"seconds": %.9g, "pos": [%.9g, %.9g, 0]})", n ? ", " : "", 8 * u * u * u,
+                      10 * std::sin(a), 10 - 10 * std::cos(a));
+        keys += key;
+    }
+    const pxr::Track track = Built(R"({"tracks": [{"name": "ring", "timing": "even", "smooth": {"rate": 30},
+        "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 8, "angles": [0, 0, 0]}],
+        "position": [)" + keys + "]}]}");
+    double worst = 0;
+    for (const pxr::PlaybackSample& s : At240Hz(track)) {
+        const double a = 2 * kPi * s.time / 240;
+        worst = std::max(worst, std::hypot(s.position.x - 10 * std::sin(a), s.position.y - (10 - 10 * std::cos(a))));
+    }
+    EXPECT_LT(worst, 1e-3);
+}
+
+// Keys half a millisecond apart between two ordinary stretches are a cut: the
+// 45-unit jump is no way travelled (it was a 2.8 s glide). 10 units in 2 s,
+// the jump, 10 more in 2 s: 20 units in the 3.9995 s not spent on the jump,
+// 5.000625 a second, the jump at 2 s as before.
+TEST(Shaping, EvenTimingTakesKeysCloserThanAFrameForACut) {
+    const pxr::Track track = Built(R"({"tracks": [{"name": "cut", "timing": "even",
+        "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 4, "angles": [0, 0, 0]}],
+        "position": [{"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 1, "pos": [1, 0, 0]},
+                     {"seconds": 2, "pos": [10, 0, 0]}, {"seconds": 2.0005, "pos": [55, 0, 0]},
+                     {"seconds": 4, "pos": [65, 0, 0]}]}]})");
+    EXPECT_NEAR(PlayedAt(track, 30).x, 5.0f, 1e-3);
+    EXPECT_NEAR(PlayedAt(track, 59.9f).x, 9.98458f, 1e-3);
+    EXPECT_NEAR(PlayedAt(track, 90).x, 60.0f, 1e-3);
+}
+
 // ---------------------------------------------------------------------------
 // Look-at point
 // ---------------------------------------------------------------------------
 
-// Around and over a point, eased and smoothed: at every key the view as
-// playback poses it points at the point; the rotation key after the position
-// keys stays as given.
-TEST(Shaping, LookAtPointsTheViewAtThePointAtEveryKey) {
+// Around and over a point, eased and smoothed: at 240 Hz the view as
+// playback poses it points at the point within 1e-3 rad; the rotation key
+// after the position keys stays as given.
+TEST(Shaping, LookAtPointsTheViewAtThePointBetweenKeys) {
     const pxr::Track track = Built(R"({"tracks": [{"name": "look", "lookAt": [3, 20, -6],
         "smooth": {"rate": 30}, "ease": {"in": 1, "out": 0.5},
         "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 8, "angles": [10, 0, 0]}],
         "position": [{"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 2, "pos": [18, 14, 2]},
                      {"seconds": 4, "pos": [5, 38, 9]}, {"seconds": 6, "pos": [3, 21, 14]}]}]})");
-    EXPECT_EQ(track.rotation.size(), track.position.size() + 1);
     EXPECT_EQ(track.rotation.back().time, 240.0f);
+    EXPECT_NEAR(track.rotation.back().rotation.x, std::sin(5 * 3.14159265358979 / 180), 1e-6);
     size_t checked = 0;
-    for (const pxr::PlaybackSample& s : pxr::SamplePlayback(track, 1)) {
-        if (s.time > 180) continue;
-        const bool atKey = std::any_of(track.position.begin(), track.position.end(),
-                                       [&](const PositionKey& k) { return std::fabs(k.time - s.time) < 1e-3f; });
-        if (!atKey) continue;
-        const double d[3] = {3 - s.position.x, 20 - s.position.y, -6 - s.position.z};
-        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        EXPECT_NEAR(s.forward.x, d[0] / length, 1e-5) << s.time;
-        EXPECT_NEAR(s.forward.y, d[1] / length, 1e-5) << s.time;
-        EXPECT_NEAR(s.forward.z, d[2] / length, 1e-5) << s.time;
+    for (const pxr::PlaybackSample& s : At240Hz(track)) {
+        if (s.time > track.position.back().time) continue;  // the turn to the last rotation key
+        EXPECT_LT(AimError(s, {3, 20, -6}), 1e-3) << s.time;
         ++checked;
     }
-    EXPECT_EQ(checked, track.position.size());
+    EXPECT_GT(checked, 1200u);
+}
+
+// A point passed closely: the camera runs along x past a point 0.5 to its
+// side, and the view swings through half a turn in a fraction of a second.
+// Keys only at the 30 a second of old left the view 0.42 rad off between
+// them; now it is within 1e-3 rad at 240 Hz, with keys dense only around the
+// pass.
+TEST(Shaping, LookAtHoldsAPointPassedCloselyBetweenKeys) {
+    const pxr::Track track = Built(R"({"tracks": [{"name": "pass", "lookAt": [0, 0.5, 0],
+        "position": [{"seconds": 0, "pos": [-20, 0, 0]}, {"seconds": 4, "pos": [20, 0, 0]}]}]})");
+    double worst = 0;
+    for (const pxr::PlaybackSample& s : At240Hz(track)) worst = std::max(worst, AimError(s, {0, 0.5, 0}));
+    EXPECT_LT(worst, 1e-3);
+    size_t nearPass = 0;
+    for (const RotationKey& k : track.rotation) nearPass += std::fabs(k.time - 60) < 6;
+    EXPECT_GT(nearPass, track.rotation.size() / 2) << track.rotation.size();
+    EXPECT_LT(track.rotation.size(), 2000u);
 }
 
 // The view held on one point for the first 3 s and on another from 5 s on;
@@ -228,25 +331,52 @@ TEST(Shaping, LookAtPointsInTurnOverTheirRanges) {
         "lookAt": [{"at": [-10, 10, 0], "to": 3}, {"at": [10, 30, -5], "from": 5}],
         "rotation": [{"seconds": 1, "angles": [0, 0, 45]}, {"seconds": 4, "angles": [0, 0, 0]}],
         "position": [{"seconds": 0, "pos": [0, 0, 0]}, {"seconds": 8, "pos": [0, 40, 0]}]}]})");
-    size_t checked = 0;
     bool keptAt4 = false;
     for (const RotationKey& k : track.rotation) {
         EXPECT_FALSE(k.time > 90 && k.time < 150 && k.time != 120) << k.time;
         keptAt4 |= k.time == 120 && k.rotation.w == 1.0f;
     }
     EXPECT_TRUE(keptAt4);
-    for (const pxr::PlaybackSample& s : pxr::SamplePlayback(track, 1)) {
-        const bool first = s.time <= 90.001f, second = s.time >= 149.999f;
+    size_t checked = 0;
+    for (const pxr::PlaybackSample& s : At240Hz(track)) {
+        const bool first = s.time <= 90, second = s.time >= 150;
         if (!first && !second) continue;
-        const double at[3] = {first ? -10.0 : 10.0, first ? 10.0 : 30.0, first ? 0.0 : -5.0};
-        const double d[3] = {at[0] - s.position.x, at[1] - s.position.y, at[2] - s.position.z};
-        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        EXPECT_NEAR(s.forward.x, d[0] / length, 1e-5) << s.time;
-        EXPECT_NEAR(s.forward.y, d[1] / length, 1e-5) << s.time;
-        EXPECT_NEAR(s.forward.z, d[2] / length, 1e-5) << s.time;
+        EXPECT_LT(AimError(s, first ? std::array<double, 3>{-10, 10, 0} : std::array<double, 3>{10, 30, -5}), 1e-3)
+            << s.time;
         ++checked;
     }
-    EXPECT_EQ(checked, 31u + 31u);  // 10 keys a second over 0 - 3 s and 5 - 8 s
+    EXPECT_GE(checked, 2u * 721);  // 240 a second over 0 - 3 s and 5 - 8 s
+}
+
+// ---------------------------------------------------------------------------
+// The start pose
+// ---------------------------------------------------------------------------
+
+// "startPose": "first key" plays every key as seen from the first pose: the
+// track starts at the free camera's pose, and the rest follows in its frame.
+// The first pose looks along -x (yaw 90) from (1, 2, 3); a move of 10 along
+// +y is then 10 to the camera's right, and pitching up by 30 at the same yaw
+// a pitch of 30 in the camera's own frame, qz(90)^-1 qz(90) qx(30) =
+// (sin 15, 0, 0, cos 15) (the other order would turn about y).
+TEST(Shaping, StartPoseFirstKeyPlaysFromTheFramedPose) {
+    const pxr::Track track = Built(R"({"tracks": [{"name": "framed", "startPose": "first key",
+        "rotation": [{"seconds": 0, "angles": [0, 0, 90]}, {"seconds": 1, "angles": [30, 0, 90]}],
+        "position": [{"seconds": 0, "pos": [1, 2, 3]}, {"seconds": 1, "pos": [1, 12, 3]}]}]})");
+    ASSERT_EQ(track.rotation.size(), 2u);
+    ASSERT_EQ(track.position.size(), 2u);
+    const HostQuat start = track.rotation[0].rotation, end = track.rotation[1].rotation;
+    EXPECT_EQ(start.x, 0.0f);
+    EXPECT_EQ(start.y, 0.0f);
+    EXPECT_EQ(start.z, 0.0f);
+    EXPECT_EQ(start.w, 1.0f);
+    EXPECT_NEAR(end.x, 0.25881905f, 1e-6);
+    EXPECT_NEAR(end.y, 0.0f, 1e-6);
+    EXPECT_NEAR(end.z, 0.0f, 1e-6);
+    EXPECT_NEAR(end.w, 0.96592583f, 1e-6);
+    EXPECT_EQ(track.position[0].x, 0.0f);
+    EXPECT_NEAR(track.position[1].x, 10.0f, 1e-5);
+    EXPECT_NEAR(track.position[1].y, 0.0f, 1e-5);
+    EXPECT_NEAR(track.position[1].z, 0.0f, 1e-5);
 }
 
 // No roll: the camera's right stays level however it pitches and turns.
@@ -262,6 +392,29 @@ TEST(Shaping, LookAlongKeepsTheHorizonLevel) {
 // ---------------------------------------------------------------------------
 // Refusals
 // ---------------------------------------------------------------------------
+
+// The keys a list gets are bounded: a thousand turns of radius 10000 in 10 s
+// (keys a third of a turn apart, smoothed), eased, would need some 4.5
+// million keys to stay within the tolerance of the curve (a chord every
+// 1.4e-3 rad); the build refuses it rather than write them.
+TEST(Shaping, RefusesMoreKeysThanTheBound) {
+    std::string ring;
+    for (int n = 0; n <= 3000; ++n) {
+        const double a = 2 * 3.14159265358979323846 * n / 3;
+        char key[160];
+        std::snprintf(key, sizeof key, R"(%s{"seconds": %.9g, "pos": [%.9g, %.9g, 0]})", n ? ", " : "", n / 300.0,
+                      1e4 * std::sin(a), 1e4 - 1e4 * std::cos(a));
+        ring += key;
+    }
+    try {
+        pxr::FromJsonText(R"({"tracks": [{"name": "spin", "smooth": {"rate": 30}, "ease": {"in": 1, "out": 1},
+            "rotation": [{"seconds": 0, "angles": [0, 0, 0]}, {"seconds": 10, "angles": [0, 0, 0]}],
+            "position": [)" + ring + "]}]}");
+        ADD_FAILURE() << "not refused";
+    } catch (const pxr::BuildError& e) {
+        EXPECT_EQ(std::string(e.what()), "/tracks/0: shaping would make more than 1000000 keys in a list");
+    }
+}
 
 TEST(Shaping, RefusesWhatCannotBeMetWithThePathOfWhatAskedForIt) {
     const std::string still = R"({"tracks": [{"name": "s", "timing": "even",
@@ -293,6 +446,7 @@ TEST(Shaping, RefusesWhatCannotBeMetWithThePathOfWhatAskedForIt) {
         {Line(R"("lookAt": [{"at": [0, 9, 0], "by": 6}],)"), "/tracks/0/lookAt/0/by: unknown field"},
         {R"({"tracks": [{"name": "s", "position": [{"seconds": 0, "pos": [0, 0, 0]}]}]})",
          "/tracks/0: missing \"rotation\""},
+        {Line(R"("startPose": "origin",)"), "/tracks/0/startPose: expected \"first key\""},
     };
     for (const auto& c : cases) {
         try {

@@ -52,7 +52,7 @@ CLI::App* AddShotCommand(CLI::App& app, pxr::ShotRequest& r) {
     shot->add_option("--rise", r.rise, "crane: how far up (8)");
     shot->add_option("--tilt", r.tilt, "crane: the pitch at the end in degrees, below 0 down (-30)");
     shot->add_option("--back", r.back, "dollyzoom: how far back the camera moves (15)");
-    shot->add_option("--fov", r.fov, "dollyzoom: the field of view at the start in degrees (60)");
+    shot->add_option("--fov", r.fov, "dollyzoom: the field of view at the start in degrees, above 0 and at most 170 (60)");
     return shot;
 }
 

@@ -51,7 +51,8 @@ std::vector<PlaybackSample> SamplePlayback(const Track& track, int steps, const 
         playback.progress = progress;
         *host.HostCameraFovFrom = kNotWritten;
         playback.Evaluate();
-        PlaybackSample sample{playback.duration * progress, playback.pose.Row(3), playback.pose.Row(1), std::nullopt};
+        PlaybackSample sample{playback.duration * progress, playback.pose.Row(3), playback.pose.Row(1), playback.pose.Row(0),
+                              std::nullopt};
         if (!std::isnan(*host.HostCameraFovFrom)) sample.fov = *host.HostCameraFovFrom;
         samples.push_back(sample);
     }

@@ -15,6 +15,7 @@ struct PlaybackSample {
     float time;                // 1/30 s from the start of the track
     Vector3 position;          // the pose's position row: right, forward, up
     Vector3 forward;           // the pose's forward row: where the camera looks
+    Vector3 right;             // the pose's right row: level when the camera does not roll
     std::optional<float> fov;  // none where playback leaves the zoom's value
 };
 

@@ -358,6 +358,12 @@ Shaping ReadShaping(const Json& track, const std::string& path) {
         }
         shaping.evenTiming = true;
     }
+    if (const Json* start = Find(track, "startPose")) {
+        if (!start->is_string() || start->get_ref<const std::string&>() != "first key") {
+            Refuse(Child(path, "startPose"), "expected \"first key\" (the start pose besides the free camera's own)");
+        }
+        shaping.startAtFirstKey = true;
+    }
     // "lookAt": [right, forward, up], or a list of
     // {"at": [right, forward, up], "from": seconds, "to": seconds}.
     if (const Json* lookAt = Find(track, "lookAt")) {
@@ -388,7 +394,8 @@ Shaping ReadShaping(const Json& track, const std::string& path) {
 }
 
 Track ReadTrack(const Json& value, const std::string& path, std::vector<std::string>& warnings) {
-    ExpectObject(value, path, {"name", "reserved", "rotation", "position", "fov", "smooth", "ease", "timing", "lookAt"});
+    ExpectObject(value, path, {"name", "reserved", "rotation", "position", "fov", "smooth", "ease", "timing", "lookAt",
+                               "startPose"});
     Track track;
     track.name = ReadName(Required(value, path, "name"), Child(path, "name"));
     if (const Json* reserved = Find(value, "reserved")) track.reserved = ReadReserved(*reserved, Child(path, "reserved"));

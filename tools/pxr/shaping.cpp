@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "portable_math.h"
 #include "pxr_json.h"
@@ -14,10 +15,25 @@ namespace pxr {
 
 namespace {
 
-constexpr double kFinerSource = 4;     // the smooth curve is followed at this many times the track's rate
-constexpr int kInverseSteps = 64;      // bisection halvings: below a float's step for any time
-constexpr double kNearlyParallel = 0.9995;  // quaternion dot above which slerp is a straight line
+constexpr int kInverseSteps = 64;           // bisection halvings: below a float's step for any time
 constexpr double kStandingStill = 1e-6;     // of the whole way: a stretch this short is the camera standing
+
+// How closely playback follows the shaped curve: half of what is promised
+// (1e-3 units, 1e-3 rad, 1e-3 degrees of field of view), the rest left for the
+// floats of the file and of playback and for the error between the points the
+// resolution looks at.
+constexpr double kPositionTolerance = 5e-4;           // units
+constexpr double kPositionRelativeTolerance = 2.4e-7; // of the distance from the start: two steps of a float
+constexpr double kRotationTolerance = 5e-4;           // radians
+constexpr double kFovTolerance = 5e-4;                // degrees, and of a narrow view's width, this share of 10 degrees
+constexpr double kSeedSpan = 15;                      // 1/30 s: a way longer than this is checked more often
+constexpr int kChecks = 8;                            // the way between two keys is checked at each eighth
+constexpr double kMostChecks = 4096;                  // and on a long way at most this often
+constexpr double kArcBend = 1e-8;                     // arc length: chords this close to the curve are the curve
+constexpr double kArcEvenness = 1e-3;                 // and its speed this even along each chord
+constexpr int kArcDepth = 16;                         // halvings of a span at most
+constexpr double kArcShortest = 1e-7;                 // units: a piece this short is measured as its chord
+constexpr double kFrame = 0.5;                        // 1/30 s: a frame at 60 frames a second
 
 using Vec = std::array<double, 3>;
 
@@ -36,73 +52,11 @@ auto WithTrackPath(const std::string& path, F f) {
 
 std::string SecondsText(double time) { return FormatFloat(static_cast<float>(time / kTimeUnitsPerSecond)) + " s"; }
 
-// ---------------------------------------------------------------------------
-// Lists as playback reads them
-// ---------------------------------------------------------------------------
-
-// The first key whose time is not below t, as playback searches; the last key
-// when t lies beyond them all.
-template <class Key>
-size_t FirstNotBelow(const std::vector<Key>& keys, double t) {
-    const auto it = std::lower_bound(keys.begin(), keys.end(), t, [](const Key& k, double v) { return k.time < v; });
-    return it == keys.end() ? keys.size() - 1 : static_cast<size_t>(it - keys.begin());
-}
-
-// The share of the way from key i - 1 to key i at t (0 for i == 0).
-template <class Key>
-double ShareAt(const std::vector<Key>& keys, size_t i, double t) {
-    if (i == 0) return 0;
-    const double span = double(keys[i].time) - keys[i - 1].time;
-    return span > 0 ? std::clamp((t - keys[i - 1].time) / span, 0.0, 1.0) : 1.0;
-}
-
-PositionKey PositionAt(const std::vector<PositionKey>& keys, double t) {
-    const size_t i = FirstNotBelow(keys, t);
-    const double f = ShareAt(keys, i, t);
-    if (f == 0 || i == 0) return keys[i];
-    const PositionKey& a = keys[i - 1];
-    const PositionKey& b = keys[i];
-    return {0, float(a.x + (double(b.x) - a.x) * f), float(a.y + (double(b.y) - a.y) * f),
-            float(a.z + (double(b.z) - a.z) * f)};
-}
-
-FovKey FovAt(const std::vector<FovKey>& keys, double t) {
-    const size_t i = FirstNotBelow(keys, t);
-    const double f = ShareAt(keys, i, t);
-    if (f == 0 || i == 0) return keys[i];
-    return {0, float(keys[i - 1].fov + (double(keys[i].fov) - keys[i - 1].fov) * f)};
-}
-
 double Dot(const HostQuat& a, const HostQuat& b) {
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
 }
 
 HostQuat Negated(const HostQuat& q) { return {0.0f - q.x, 0.0f - q.y, 0.0f - q.z, 0.0f - q.w}; }  // no -0
-
-// Slerp on the shorter arc.
-HostQuat Slerp(const HostQuat& a, HostQuat b, double u) {
-    double dot = Dot(a, b);
-    if (dot < 0) {
-        b = Negated(b);
-        dot = -dot;
-    }
-    double wa = 1 - u, wb = u;
-    if (dot < kNearlyParallel) {
-        const double theta = pxr::portable::Acos(std::min(dot, 1.0));
-        wa = pxr::portable::Sin((1 - u) * theta) / pxr::portable::Sin(theta);
-        wb = pxr::portable::Sin(u * theta) / pxr::portable::Sin(theta);
-    }
-    const double q[4] = {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
-    const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    return {float(q[0] / length), float(q[1] / length), float(q[2] / length), float(q[3] / length)};
-}
-
-RotationKey RotationAt(const std::vector<RotationKey>& keys, double t) {
-    const size_t i = FirstNotBelow(keys, t);
-    const double f = ShareAt(keys, i, t);
-    if (f == 0 || i == 0) return keys[i];
-    return {0, Slerp(keys[i - 1].rotation, keys[i].rotation, f)};
-}
 
 // Each quaternion given the sign nearer its predecessor's, so that every
 // slerp between them, also the host's, takes the short way.
@@ -116,42 +70,71 @@ void MatchSigns(std::vector<RotationKey>& keys) {
 // Even timing: played time <-> source time by arc length
 // ---------------------------------------------------------------------------
 
+double Distance(const Vec& a, const Vec& b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 class EvenWarp {
 public:
     EvenWarp() = default;
 
-    // Over the position keys' time range of the path `source` draws. Where the
-    // camera stands still the stretch keeps its duration (a turn or a zoom
-    // there still takes its time); the moving stretches share the rest at one
+    // Over the position keys' time range of the curve (the smooth one, or the
+    // straight lines playback draws), measured along the curve itself. Where
+    // the camera stands still, and across a cut (keys less than a frame apart),
+    // the stretch keeps its duration (a turn or a zoom there still takes its
+    // time, a cut stays a cut); the moving stretches share the rest at one
     // speed.
-    EvenWarp(const std::vector<PositionKey>& source, const std::string& path) {
-        if (source.size() < 2 || !(source.back().time > source.front().time)) {
+    EvenWarp(const PositionCurve& curve, const std::string& path) {
+        const std::vector<PositionKey>& keys = curve.Keys();
+        if (keys.size() < 2 || !(keys.back().time > keys.front().time)) {
             Refuse(path, "even timing needs position keys at two or more times");
         }
-        first_ = source.front().time;
-        last_ = source.back().time;
-        std::vector<double> lengths(source.size(), 0.0);
+        first_ = keys.front().time;
+        last_ = keys.back().time;
+        // Nodes along each span: source time, and the way to it from the node before.
+        struct Node {
+            double time, way;
+            size_t span;
+        };
+        std::vector<Node> nodes{{first_, 0, 0}};
+        std::vector<double> spanWay(keys.size(), 0.0);
         double length = 0;
-        for (size_t i = 1; i < source.size(); ++i) {
-            // A cut (two keys at one time) is a jump, not a way travelled.
-            if (!(source[i].time > source[i - 1].time)) continue;
-            const double dx = double(source[i].x) - source[i - 1].x;
-            const double dy = double(source[i].y) - source[i - 1].y;
-            const double dz = double(source[i].z) - source[i - 1].z;
-            lengths[i] = std::sqrt(dx * dx + dy * dy + dz * dz);
-            length += lengths[i];
+        // A lone step shorter than a frame is a cut too: no frame shows the way
+        // between its keys (keys that close all along are a fast recording).
+        const auto duration = [&](size_t i) { return double(keys[i + 1].time) - keys[i].time; };
+        std::vector<bool> cut(keys.size(), false);
+        for (size_t i = 0; i + 1 < keys.size(); ++i) {
+            cut[i] = duration(i) < kFrame && (i == 0 || duration(i - 1) >= kFrame) &&
+                     (i + 2 == keys.size() || duration(i + 1) >= kFrame) && keys.size() > 2;
+            cut[i] = cut[i] || !(duration(i) > 0);
+        }
+        for (size_t i = 0; i + 1 < keys.size(); ++i) {
+            const double a = keys[i].time, b = keys[i + 1].time;
+            if (cut[i]) {
+                nodes.push_back({b, 0, i});
+                continue;
+            }
+            const size_t begin = nodes.size();
+            Arc(curve, i, a, curve.At(i, a), b, curve.At(i, b), 0, nodes);
+            for (size_t n = begin; n < nodes.size(); ++n) spanWay[i] += nodes[n].way;
+            length += spanWay[i];
         }
         if (!(length > 0)) Refuse(path, "even timing needs a camera that moves: every position key is at one place");
-        const auto still = [&](size_t i) { return lengths[i] <= length * kStandingStill; };
-        double stillTime = 0;
-        for (size_t i = 1; i < source.size(); ++i) {
-            if (still(i)) stillTime += double(source[i].time) - source[i - 1].time;
+        const auto keeps = [&](size_t i) {
+            return cut[i] || spanWay[i] <= length * kStandingStill;
+        };
+        double keptTime = 0;
+        for (size_t i = 0; i + 1 < keys.size(); ++i) {
+            if (keeps(i)) keptTime += double(keys[i + 1].time) - keys[i].time;
         }
-        const double speed = length / (last_ - first_ - stillTime);  // per time unit
+        const double speed = length / (last_ - first_ - keptTime);  // per time unit
         double played = first_;
-        for (size_t i = 0; i < source.size(); ++i) {
-            if (i > 0) played += still(i) ? double(source[i].time) - source[i - 1].time : lengths[i] / speed;
-            times_.push_back(source[i].time);
+        times_.push_back(first_);
+        played_.push_back(first_);
+        for (size_t n = 1; n < nodes.size(); ++n) {
+            played += keeps(nodes[n].span) ? nodes[n].time - times_.back() : nodes[n].way / speed;
+            times_.push_back(nodes[n].time);
             played_.push_back(played);
         }
         played_.back() = last_;  // not a rounding away
@@ -161,25 +144,50 @@ public:
     // The source time reached at played time t.
     double Source(double t) const {
         if (!active_ || t <= first_ || t >= last_) return t;
-        const size_t i = static_cast<size_t>(std::lower_bound(played_.begin(), played_.end(), t) - played_.begin());
-        if (i == 0) return times_.front();
-        if (i >= played_.size()) return last_;
-        const double f = (t - played_[i - 1]) / (played_[i] - played_[i - 1]);
-        return times_[i - 1] + f * (times_[i] - times_[i - 1]);
+        return Across(played_, times_, t);
     }
 
     // The played time at which source time s is reached.
     double Played(double s) const {
         if (!active_ || s <= first_ || s >= last_) return s;
-        const size_t i = static_cast<size_t>(std::lower_bound(times_.begin(), times_.end(), s) - times_.begin());
-        const double f = (s - times_[i - 1]) / (times_[i] - times_[i - 1]);
-        return played_[i - 1] + f * (played_[i] - played_[i - 1]);
+        return Across(times_, played_, s);
     }
 
 private:
+    template <class Nodes>
+    static void Arc(const PositionCurve& curve, size_t span, double a, const Vec& pa, double b, const Vec& pb, int depth,
+                    Nodes& nodes) {
+        const double m = (a + b) / 2;
+        const Vec pm = curve.At(span, m);
+        const double l1 = Distance(pa, pm), l2 = Distance(pm, pb), chord = Distance(pa, pb);
+        const bool done = depth >= kArcDepth || l1 + l2 <= kArcShortest ||
+                          (l1 + l2 - chord <= kArcBend * (l1 + l2) && std::fabs(l1 - l2) <= kArcEvenness * (l1 + l2));
+        if (done) {
+            if (nodes.size() + 2 > 4 * kMostSmoothKeys) {
+                throw BuildError("even timing would measure the path at more than " +
+                                 std::to_string(4 * kMostSmoothKeys) + " points");
+            }
+            nodes.push_back({m, l1, span});
+            nodes.push_back({b, l2, span});
+            return;
+        }
+        Arc(curve, span, a, pa, m, pm, depth + 1, nodes);
+        Arc(curve, span, m, pm, b, pb, depth + 1, nodes);
+    }
+
+    // y at x, straight between the nodes (x rising, possibly staying equal).
+    static double Across(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
+        const size_t i = static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+        if (i == 0) return ys.front();
+        if (i >= xs.size()) return ys.back();
+        const double span = xs[i] - xs[i - 1];
+        if (!(span > 0)) return ys[i];
+        return ys[i - 1] + (x - xs[i - 1]) / span * (ys[i] - ys[i - 1]);
+    }
+
     bool active_ = false;
     double first_ = 0, last_ = 0;
-    std::vector<double> times_, played_;  // of the source keys: their time, and when they are reached
+    std::vector<double> times_, played_;  // of the nodes: their source time, and when they are reached
 };
 
 // ---------------------------------------------------------------------------
@@ -273,7 +281,7 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Rebuilding the lists
+// Resolving a curve into keys
 // ---------------------------------------------------------------------------
 
 struct Warp {
@@ -284,61 +292,103 @@ struct Warp {
     double Played(double source) const { return ease.Played(even.Played(source)); }
 };
 
-// The given keys at their played times, and between them keys on the grid of
-// 1/rate seconds, each the source at its warped time.
-template <class Key, class At>
-std::vector<Key> Rebuild(const std::vector<Key>& given, const std::vector<Key>& source, const Warp& warp, double rate,
-                         At at) {
-    if (given.empty()) return {};
-    std::vector<float> played;
-    for (const Key& k : given) {
-        // Never below the key before: the inverse is found numerically, and
-        // key times must not fall.
-        const auto time = static_cast<float>(warp.Played(k.time));
-        played.push_back(played.empty() ? time : std::max(time, played.back()));
-    }
-    if (SmoothKeyCount(played.front(), played.back(), given.size(), rate) > kMostSmoothKeys) {
-        throw BuildError("shaping would make more than " + std::to_string(kMostSmoothKeys) +
-                         " keys in a list: lower the smooth rate");
-    }
-    const double step = kTimeUnitsPerSecond / rate;
-    std::vector<Key> out;
-    for (size_t i = 0; i < given.size(); ++i) {
-        Key key = given[i];
-        key.time = played[i];
-        out.push_back(key);
-        if (i + 1 == given.size()) break;
-        for (double k = std::floor(played[i] / step) + 1; k * step < played[i + 1]; ++k) {
-            const auto time = static_cast<float>(k * step);
-            if (!(time > played[i] && time < played[i + 1])) continue;
-            Key between = at(source, warp.Source(time));
-            between.time = time;
-            out.push_back(between);
+double Norm(const Vec& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// What playback draws u of the way between two keys, and whether that is
+// close enough to the curve's value `want`.
+bool Close(const PositionKey& a, const PositionKey& b, double u, const Vec& want) {
+    const Vec got = {a.x + (double(b.x) - a.x) * u, a.y + (double(b.y) - a.y) * u, a.z + (double(b.z) - a.z) * u};
+    return Distance(got, want) <= std::max(kPositionTolerance, kPositionRelativeTolerance * Norm(want));
+}
+bool Close(const RotationKey& a, const RotationKey& b, double u, const HostQuat& want) {
+    const HostQuat got = SlerpShorter(a.rotation, b.rotation, u);
+    const double sign = Dot(got, want) < 0 ? -1 : 1;
+    const double d[4] = {got.x - sign * want.x, got.y - sign * want.y, got.z - sign * want.z, got.w - sign * want.w};
+    // Two unit quaternions this far apart are rotations 4 asin(|d| / 2), about 2 |d|, apart.
+    return 2 * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3]) <= kRotationTolerance;
+}
+bool Close(const FovKey& a, const FovKey& b, double u, double want) {
+    const double got = a.fov + (double(b.fov) - a.fov) * u;
+    return std::fabs(got - want) <= kFovTolerance * std::min(1.0, std::fabs(want) / 10);
+}
+
+PositionKey MakeKey(float time, const Vec& p) { return {time, float(p[0]), float(p[1]), float(p[2])}; }
+RotationKey MakeKey(float time, const HostQuat& q) { return {time, q}; }
+FovKey MakeKey(float time, double fov) { return {time, float(fov)}; }
+
+// Keys between `a` and `b` (not themselves) with which playback stays within
+// the tolerance of `curve` (a function of played time): the way is halved
+// until each piece passes the check at every eighth (and every 1/16 s, up to
+// 4096 times, on a long way),
+// or until a float time cannot be halved again.
+template <class Key, class Curve>
+class Resolver {
+public:
+    Resolver(std::vector<Key>& out, const Curve& curve) : out_(out), curve_(curve) {}
+
+    void Between(const Key& a, const Key& b) { Halve(a, b); }
+
+    void Push(const Key& key) { PushTo(out_, key); }
+
+    static void PushTo(std::vector<Key>& out, const Key& key) {
+        if (out.size() >= kMostSmoothKeys) {
+            throw BuildError("shaping would make more than " + std::to_string(kMostSmoothKeys) + " keys in a list");
         }
+        out.push_back(key);
+    }
+
+private:
+    auto Value(double t) const { return curve_(t); }
+
+    void Halve(const Key& a, const Key& b) {
+        // At every eighth, and at least every kSeedSpan / kChecks on a long way.
+        const double span = double(b.time) - a.time;
+        const double checks = std::clamp(std::ceil(span / kSeedSpan * kChecks), double(kChecks), kMostChecks);
+        bool close = true;
+        for (double k = 1; k < checks && close; ++k) {
+            const double u = k / checks;
+            close = Close(a, b, u, Value(a.time + (double(b.time) - a.time) * u));
+        }
+        if (close) return;
+        const auto middle = static_cast<float>((double(a.time) + b.time) / 2);
+        if (!(middle > a.time && middle < b.time)) return;
+        const Key m = MakeKey(middle, Value(middle));
+        Halve(a, m);
+        Push(m);
+        Halve(m, b);
+    }
+
+    std::vector<Key>& out_;
+    const Curve& curve_;
+};
+
+// The list with each key's played time, never below the key before (the
+// inverse is found numerically, and key times must not fall).
+template <class Key>
+std::vector<Key> AtPlayedTimes(const std::vector<Key>& given, const Warp& warp) {
+    std::vector<Key> out = given;
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].time = static_cast<float>(warp.Played(given[i].time));
+        if (i > 0) out[i].time = std::max(out[i].time, out[i - 1].time);
     }
     return out;
 }
 
-// The list resampled at `rate` along its smooth curve, refused when that
-// would make more keys than anyone can mean.
-template <class Key>
-std::vector<Key> Smoothed(const std::vector<Key>& keys, double rate,
-                          std::vector<Key> (*smooth)(const std::vector<Key>&, double)) {
-    if (keys.size() < 2) return keys;
-    if (SmoothKeyCount(keys.front().time, keys.back().time, keys.size(), rate) > kMostSmoothKeys) {
-        throw BuildError("smoothing would make more than " + std::to_string(kMostSmoothKeys) +
-                         " keys in a list: lower the rate");
+// The given keys at their played times, and between them the keys that keep
+// playback on the curve: `at(span, source time)`, warped. A cut (keys at one
+// time) stays a jump between its two keys.
+template <class Key, class At>
+std::vector<Key> Resolve(const std::vector<Key>& given, const Warp& warp, At at) {
+    const std::vector<Key> played = AtPlayedTimes(given, warp);
+    std::vector<Key> out;
+    for (size_t i = 0; i < played.size(); ++i) {
+        if (i > 0) {
+            const auto curve = [&](double t) { return at(i - 1, warp.Source(t)); };
+            Resolver<Key, decltype(curve)>(out, curve).Between(played[i - 1], played[i]);
+        }
+        Resolver<Key, int>::PushTo(out, played[i]);
     }
-    return smooth(keys, rate);
-}
-
-// The list as the smooth curve, followed finely enough that a warp slowing it
-// down still shows a curve; the list itself without smoothing.
-template <class Key>
-std::vector<Key> SourceOf(const std::vector<Key>& given, std::optional<double> smoothRate,
-                          std::vector<Key> (*smooth)(const std::vector<Key>&, double)) {
-    if (!smoothRate) return given;
-    return Smoothed(given, std::min(*smoothRate * kFinerSource, kMostSmoothRate), smooth);
+    return out;
 }
 
 template <class Key>
@@ -365,13 +415,50 @@ EaseWarp MakeEase(const Track& given, const Shaping& shaping, const EvenWarp& ev
     return EaseWarp(std::move(points));
 }
 
-// The rotation keys with the view held on each look-at point over its range:
-// one key per position key inside a range, the given keys (at their new
-// times) outside every range.
-std::vector<RotationKey> LookRotations(const std::vector<PositionKey>& positions, const std::vector<RotationKey>& given,
-                                       const std::function<double(double)>& played, std::vector<LookAt> looks) {
-    if (positions.empty()) Refuse(looks.front().path, "a look-at point needs position keys");
-    const float first = positions.front().time, last = positions.back().time;
+// ---------------------------------------------------------------------------
+// Look-at points
+// ---------------------------------------------------------------------------
+
+// The shaped position list as a curve of played time: each piece between two
+// of its keys follows its source span.
+class PlayedPositions {
+public:
+    PlayedPositions(const std::vector<PositionKey>& given, const PositionCurve& source, const Warp& warp)
+        : played_(AtPlayedTimes(given, warp)), source_(source), warp_(warp) {}
+
+    const std::vector<PositionKey>& Keys() const { return played_; }
+
+    // At played time t, on the side of a cut that `after` says.
+    Vec At(double t, bool after = false) const {
+        if (played_.size() < 2) return source_.At(0, 0);
+        const auto it = after ? std::upper_bound(played_.begin(), played_.end(), t,
+                                                 [](double v, const PositionKey& k) { return v < k.time; })
+                              : std::lower_bound(played_.begin(), played_.end(), t,
+                                                 [](const PositionKey& k, double v) { return k.time < v; });
+        const size_t i = static_cast<size_t>(it - played_.begin());
+        if (i == 0) return Point(played_.front());
+        if (i >= played_.size()) return Point(played_.back());
+        if (t == played_[i].time && !after) return Point(played_[i]);
+        return source_.At(i - 1, warp_.Source(t));
+    }
+
+private:
+    static Vec Point(const PositionKey& k) { return {k.x, k.y, k.z}; }
+
+    std::vector<PositionKey> played_;
+    const PositionCurve& source_;
+    const Warp& warp_;
+};
+
+// The rotation list with the view held on each look-at point over its range,
+// and the given keys (at their played times) outside every range: between two
+// given keys the (warped) turn from one to the other, between a range and a
+// given key (or another range) a straight turn from the one pose to the other.
+std::vector<RotationKey> LookRotations(const PlayedPositions& positions,
+                                       const RotationCurve& source, const Warp& warp, std::vector<LookAt> looks) {
+    const std::vector<PositionKey>& keys = positions.Keys();
+    if (keys.empty()) Refuse(looks.front().path, "a look-at point needs position keys");
+    const float first = keys.front().time, last = keys.back().time;
     for (LookAt& look : looks) {
         look.from = look.from.value_or(first);
         look.to = look.to.value_or(last);
@@ -383,71 +470,139 @@ std::vector<RotationKey> LookRotations(const std::vector<PositionKey>& positions
     for (size_t i = 1; i < looks.size(); ++i) {
         if (*looks[i].from <= *looks[i - 1].to) Refuse(looks[i].path, "its range overlaps the one of " + looks[i - 1].path);
     }
-    const auto rangeOf = [&](float time) -> const LookAt* {
-        for (const LookAt& look : looks) {
-            if (time >= *look.from && time <= *look.to) return &look;
+    for (const LookAt& look : looks) {
+        if (*look.to < first || *look.from > last) {
+            Refuse(look.path, "no position key lies in its range, " + SecondsText(*look.from) + " to " +
+                                  SecondsText(*look.to));
         }
-        return nullptr;
+    }
+    const auto inRange = [&](float time) {
+        return std::any_of(looks.begin(), looks.end(), [&](const LookAt& l) { return time >= *l.from && time <= *l.to; });
     };
-    std::vector<RotationKey> rotation;
-    for (RotationKey k : given) {
-        k.time = static_cast<float>(played(k.time));
-        if (rangeOf(k.time) == nullptr) rotation.push_back(k);
-    }
-    std::vector<size_t> looked(looks.size(), 0);
-    for (const PositionKey& p : positions) {
-        const LookAt* look = rangeOf(p.time);
-        if (look == nullptr) continue;
-        ++looked[static_cast<size_t>(look - looks.data())];
-        const Vector3& at = look->at;
-        const double dx = double(at.x) - p.x, dy = double(at.y) - p.y, dz = double(at.z) - p.z;
-        if (dx == 0 && dy == 0 && dz == 0) Refuse(look->path, "the camera is at the look-at point at " + SecondsText(p.time));
-        rotation.push_back({p.time, LookAlong(dx, dy, dz)});
-    }
-    for (size_t i = 0; i < looks.size(); ++i) {
-        if (looked[i] == 0) {
-            Refuse(looks[i].path, "no position key lies in its range, " + SecondsText(*looks[i].from) + " to " +
-                                      SecondsText(*looks[i].to));
+    const std::vector<RotationKey> played = AtPlayedTimes(source.Keys(), warp);
+    std::vector<RotationKey> out;
+    const auto push = [&](const RotationKey& k) { Resolver<RotationKey, int>::PushTo(out, k); };
+    size_t g = 0;  // the next given key not yet placed
+    // The given keys before `until` that lie in no range, each turned to from the one before.
+    const auto givenUntil = [&](double until) {
+        for (; g < played.size() && played[g].time < until; ++g) {
+            if (inRange(played[g].time)) continue;
+            if (g > 0 && !out.empty() && out.back().time == played[g - 1].time && !inRange(played[g - 1].time)) {
+                const auto curve = [&, span = g - 1](double t) { return source.At(span, warp.Source(t)); };
+                Resolver<RotationKey, decltype(curve)>(out, curve).Between(out.back(), played[g]);
+            }
+            push(played[g]);
+        }
+    };
+    for (const LookAt& look : looks) {
+        const float from = std::max(*look.from, first), to = std::min(*look.to, last);
+        givenUntil(from);
+        const Vec at = {look.at.x, look.at.y, look.at.z};
+        const auto view = [&](double t, bool after) {
+            const Vec p = positions.At(t, after);
+            const double dx = at[0] - p[0], dy = at[1] - p[1], dz = at[2] - p[2];
+            if (dx == 0 && dy == 0 && dz == 0) {
+                Refuse(look.path, "the camera is at the look-at point at " + SecondsText(t));
+            }
+            return LookAlong(dx, dy, dz);
+        };
+        const auto curve = [&](double t) { return view(t, false); };
+        // Keys at the range's ends and at every position key inside it (both
+        // sides of a cut), the way between them resolved.
+        std::vector<RotationKey> pinned{{from, view(from, true)}};
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i].time > from && keys[i].time < to) {
+                const bool cut = i + 1 < keys.size() && keys[i + 1].time == keys[i].time;
+                pinned.push_back({keys[i].time, view(keys[i].time, false)});
+                if (cut) pinned.push_back({keys[i].time, view(keys[i].time, true)});
+                if (cut) ++i;
+            }
+        }
+        if (to > from) pinned.push_back({to, view(to, false)});
+        for (size_t i = 0; i < pinned.size(); ++i) {
+            if (i > 0) Resolver<RotationKey, decltype(curve)>(out, curve).Between(pinned[i - 1], pinned[i]);
+            push(pinned[i]);
         }
     }
-    std::stable_sort(rotation.begin(), rotation.end(), [](const RotationKey& a, const RotationKey& b) { return a.time < b.time; });
-    return rotation;
+    givenUntil(std::numeric_limits<double>::infinity());
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Starting at the first key's pose
+// ---------------------------------------------------------------------------
+
+Quaternion Q(const HostQuat& q) { return {q.x, q.y, q.z, q.w}; }
+
+// Every key as seen from the pose of the first keys, so that playback starts
+// where the camera is: positions p -> R0^-1 (p - p0), rotations q -> q0^-1 q.
+void StartAtFirstKey(Track& track) {
+    const Quaternion q0 = track.rotation.empty() ? Quaternion{0, 0, 0, 1} : Q(track.rotation.front().rotation);
+    const Quaternion inverse = {-q0.x, -q0.y, -q0.z, q0.w};
+    const Vec p0 = track.position.empty() ? Vec{0, 0, 0}
+                                          : Vec{track.position.front().x, track.position.front().y, track.position.front().z};
+    for (RotationKey& k : track.rotation) {
+        const Quaternion q = Multiply(inverse, Q(k.rotation));
+        k.rotation = {float(q.x), float(q.y), float(q.z), float(q.w)};
+    }
+    for (PositionKey& k : track.position) {
+        const Quaternion v = {double(k.x) - p0[0], double(k.y) - p0[1], double(k.z) - p0[2], 0};
+        const Quaternion r = Multiply(Multiply(inverse, v), q0);
+        k = {k.time, float(r.x), float(r.y), float(r.z)};
+    }
+    // Exactly the start pose, not a rounding away from it.
+    if (!track.rotation.empty()) track.rotation.front().rotation = {0, 0, 0, 1};
+    if (!track.position.empty()) track.position.front() = {track.position.front().time, 0, 0, 0};
+}
+
+// The list resampled at `rate` along its smooth curve, refused when that
+// would make more keys than anyone can mean.
+template <class Key>
+std::vector<Key> Smoothed(const std::vector<Key>& keys, double rate,
+                          std::vector<Key> (*smooth)(const std::vector<Key>&, double)) {
+    if (keys.size() < 2) return keys;
+    if (SmoothKeyCount(keys.front().time, keys.back().time, keys.size(), rate) > kMostSmoothKeys) {
+        throw BuildError("smoothing would make more than " + std::to_string(kMostSmoothKeys) +
+                         " keys in a list: lower the rate");
+    }
+    return smooth(keys, rate);
 }
 
 }  // namespace
 
 HostQuat LookAlong(double right, double forward, double up) {
     constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
-    const double pitch = pxr::portable::Atan2(up, std::hypot(right, forward));
+    const double pitch = pxr::portable::Atan2(up, std::sqrt(right * right + forward * forward));  // sqrt rounds alike everywhere, hypot may not
     const double yaw = pxr::portable::Atan2(-right, forward);
     return QuaternionFromAngles(pitch * kDegreesPerRadian, 0, yaw * kDegreesPerRadian);
 }
 
 static Track ShapeTrack(const Track& track, const Shaping& shaping, std::optional<double> smoothRate) {
     Track out = track;
-    std::function<double(double)> played = [](double t) { return t; };
-    if (shaping.Warps()) {
-        const std::vector<PositionKey> positions = SourceOf(track.position, smoothRate, SmoothPositions);
-        std::vector<RotationKey> rotations = SourceOf(track.rotation, smoothRate, SmoothRotations);
-        MatchSigns(rotations);
-        const std::vector<FovKey> fovs = SourceOf(track.fov, smoothRate, SmoothFov);
+    if (shaping.Warps() || !shaping.lookAts.empty()) {
+        const bool smooth = smoothRate.has_value();
+        const PositionCurve positions(track.position, smooth);
+        const RotationCurve rotations(track.rotation);
+        const FovCurve fovs(track.fov, smooth);
         Warp warp;
         if (shaping.evenTiming) warp.even = EvenWarp(positions, shaping.timingPath);
         if (shaping.easeIn > 0 || shaping.easeOut > 0 || !shaping.keyEases.empty()) {
             warp.ease = MakeEase(track, shaping, warp.even);
         }
-        const double rate = smoothRate.value_or(kDefaultShapingRate);
-        out.position = Rebuild(track.position, positions, warp, rate, PositionAt);
-        out.rotation = Rebuild(track.rotation, rotations, warp, rate, RotationAt);
-        out.fov = Rebuild(track.fov, fovs, warp, rate, FovAt);
-        played = [warp](double t) { return warp.Played(t); };
+        out.position = Resolve(track.position, warp, [&](size_t span, double s) { return positions.At(span, s); });
+        out.fov = Resolve(track.fov, warp, [&](size_t span, double s) { return fovs.At(span, s); });
+        if (shaping.lookAts.empty()) {
+            out.rotation = Resolve(rotations.Keys(), warp, [&](size_t span, double s) { return rotations.At(span, s); });
+        } else {
+            const PlayedPositions played(track.position, positions, warp);
+            out.rotation = LookRotations(played, rotations, warp, shaping.lookAts);
+        }
     } else if (smoothRate) {
         out.position = Smoothed(track.position, *smoothRate, SmoothPositions);
         out.rotation = Smoothed(track.rotation, *smoothRate, SmoothRotations);
         out.fov = Smoothed(track.fov, *smoothRate, SmoothFov);
     }
-
-    if (!shaping.lookAts.empty()) out.rotation = LookRotations(out.position, track.rotation, played, shaping.lookAts);
+    if (shaping.startAtFirstKey) StartAtFirstKey(out);
     MatchSigns(out.rotation);
     return out;
 }

@@ -17,11 +17,14 @@
 //   does the acceleration at the ramps' ends.
 //
 // - Even timing: the position keys are re-timed so that the camera moves at
-//   one speed along the path playback draws (arc length), from the first
+//   one speed along the path (its smooth curve, or the straight lines
+//   playback draws), measured along the curve itself, from the first
 //   position key's time to the last's. Rotation and field-of-view keys move
 //   with the same warp, so what happened at a place still happens there. A
 //   stretch where the camera stands still keeps its duration, so a turn made
-//   standing still keeps its pace; the moving stretches share the rest.
+//   standing still keeps its pace, and so does a cut (keys less than a frame
+//   apart: their jump is no way travelled); the moving stretches share the
+//   rest.
 //
 // - A look-at point: a rotation key at every position key, turned so that the
 //   view direction points at the point with no roll. Given rotation keys in
@@ -29,10 +32,23 @@
 //   list of points, each over a time range of the built track, holds the view
 //   on each in turn; between the ranges the given rotation keys turn it.
 //
-// The lists are rebuilt at the track's smooth rate (30 keys a second when it
-// has none): the given keys, kept exactly at their new times, and between them
-// keys at whole multiples of 1/rate seconds. Even timing comes first, the ease
-// on top of it, then the look-at point.
+// - The start pose: with "startPose": "first key" every key is seen from the
+//   pose of the first rotation and position keys, so that playback starts
+//   where the free camera is, without a jump: the keys can be written as seen
+//   from a level camera (a look-at point below it, say) and play from the pose
+//   the user framed.
+//
+// The lists are then resolved into keys: the given keys, kept exactly at
+// their new times, and between them as many keys as playback (straight lines
+// and slerps) needs to stay within 1e-3 units, 1e-3 rad and 1e-3 degrees of
+// field of view of the shaped curve (and within 1e-4 of a narrow view's width
+// below 10 degrees; positions beyond about 2000 units from the start add the
+// rounding of their floats): many where the curve bends, few where it runs
+// straight. The way between two keys is halved until playback passes a check
+// at every eighth of it (and every 1/16 s, up to 4096 times, on a long way),
+// at most kMostSmoothKeys keys a list. Even timing
+// comes first, the ease on top of it, then the look-at point, then the start
+// pose.
 #pragma once
 
 #include <optional>
@@ -69,9 +85,10 @@ struct Shaping {
     bool evenTiming = false;
     std::string timingPath;
     std::vector<LookAt> lookAts;
+    bool startAtFirstKey = false;  // "startPose": "first key"
 
     bool Warps() const { return easeIn > 0 || easeOut > 0 || !keyEases.empty() || evenTiming; }
-    bool Any() const { return Warps() || !lookAts.empty(); }
+    bool Any() const { return Warps() || !lookAts.empty() || startAtFirstKey; }
 };
 
 // The track with its shaping resolved. `track` holds the keys as given (not

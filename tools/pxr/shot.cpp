@@ -18,8 +18,16 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180;
 constexpr double kRate = 30;              // keys per second the build makes from the shot's keys
-constexpr double kDegreesPerKey = 10;     // orbit and pan: keys this far apart, so slerps never go the long way
-constexpr double kDollyZoomKeysPerSecond = 10;
+constexpr double kDegreesPerKey = 10;     // orbit and pan: keys at most this far apart, so slerps never go the long way
+// The orbit's keys are close enough that the smooth curve through them stays
+// on the circle: the spline through keys h apart on a circle of radius r
+// strays from it by about kSplineStray r (h / 10 degrees)^4.
+constexpr double kSplineStray = 2.2e-5;
+constexpr double kOrbitStray = 1e-4;      // units: what the keys' curve may stray from the circle
+// The dolly zoom's field-of-view keys lie this share of the depth apart, so
+// that the smooth curve through them keeps the subject's size within 0.05 %.
+constexpr double kDepthStep = 0.02;
+constexpr double kNearestSubject = 1;     // units
 constexpr double kLongestShot = 3600;     // seconds
 constexpr double kMostTurn = 3600;        // degrees
 
@@ -121,6 +129,10 @@ std::string TrackJson(const std::string& comment, const std::string& name, doubl
 // Circles the point `radius` ahead and `height` below the start, keeping the
 // camera's height and looking at the point. Seen from above, "right" goes
 // counter-clockwise: the camera sets off to its right.
+//
+// The track starts at the pose the user framed: looking at the point, down by
+// atan(height / radius) ("startPose": "first key"), so that Load and Play do
+// not move the camera; the circle is level when that is how the user framed it.
 std::string Orbit(const ShotRequest& r, double seconds, double ease) {
     ExpectOnly(r, {"--radius", "--height", "--degrees"});
     const double radius = Within(r.radius, kOrbitRadius, "--radius", 0, 1e5, true);
@@ -130,16 +142,22 @@ std::string Orbit(const ShotRequest& r, double seconds, double ease) {
         Refuse("--direction " + Quoted(r.direction) + " is neither left nor right");
     }
     const double sign = r.direction == "left" ? -1 : 1;
-    const int steps = std::max(2, static_cast<int>(std::ceil(degrees / kDegreesPerKey)));
+    const double apart = std::min(kDegreesPerKey, kDegreesPerKey * std::sqrt(std::sqrt(kOrbitStray / (kSplineStray * radius))));
+    const int steps = std::max(2, static_cast<int>(std::ceil(degrees / apart)));
     Keys keys;
     for (int i = 0; i <= steps; ++i) {
         const double angle = sign * degrees * kRadiansPerDegree * i / steps;
         AddPosition(keys, seconds * i / steps, radius * pxr::portable::Sin(angle), radius * (1 - pxr::portable::Cos(angle)), 0);
     }
-    const std::string lookAt = ",\n      \"lookAt\": " + Numbers({0, radius, -height});
+    const std::string extra = ",\n      \"lookAt\": " + Numbers({0, radius, -height}) + ",\n      \"startPose\": \"first key\"";
+    const double down = pxr::portable::Atan2(height, radius) / kRadiansPerDegree;
+    const std::string looking = height == 0 ? "looking level"
+                                : height > 0 ? "looking down " + Text(down) + " degrees"
+                                             : "looking up " + Text(-down) + " degrees";
     return TrackJson("An orbit of " + Text(degrees) + " degrees around a point " + Text(radius) + " ahead and " +
-                         Text(height) + " below, in " + Text(seconds) + " s.",
-                     r.name, ease, lookAt, keys);
+                         Text(height) + " below, in " + Text(seconds) + " s.\n// Frame the point in the middle of the " +
+                         "view (" + looking + ", no roll), then play: it starts from there.",
+                     r.name, ease, extra, keys);
 }
 
 // Straight ahead, level.
@@ -192,27 +210,40 @@ std::string Pan(const ShotRequest& r, double seconds, double ease) {
 // of the width. For that share to stay what it was at the start (depth d,
 // field of view fov0) while the camera backs away to depth z = d + b:
 //     z tan(fov / 2) = d tan(fov0 / 2),  fov(z) = 2 atan(d tan(fov0 / 2) / z).
-// Keys every tenth of a second; the build's monotone cubic passes through them
-// with the subject's size within a fraction of a per cent between them.
+// The camera moves in a straight line at an even pace; a field-of-view key,
+// exact for its depth, wherever the depth has changed by kDepthStep of itself,
+// so that the build's monotone cubic between them keeps the size however far
+// the camera goes (the view narrows fastest near the subject).
 std::string DollyZoom(const ShotRequest& r, double seconds, double ease) {
     ExpectOnly(r, {"--distance", "--back", "--fov"});
-    const double distance = Within(r.distance, kDollyZoomDistance, "--distance", 0, 1e5, true);
-    const double back = Within(r.back, kDollyZoomBack, "--back", -distance, 1e5, true);
+    // The subject stays at least kNearestSubject ahead: closer, the positions'
+    // own 1e-3 would be more than a per cent of its depth.
+    const double distance = Within(r.distance, kDollyZoomDistance, "--distance", kNearestSubject, 1e5);
+    const double back = Within(r.back, kDollyZoomBack, "--back", kNearestSubject - distance, 1e5);
     const double fov0 = Within(r.fov, kDollyZoomFov, "--fov", 0, kWidestFov, true);
     const double extent = distance * pxr::portable::Tan(fov0 / 2 * kRadiansPerDegree);  // half the width seen at the subject
-    const auto fovAt = [&](double depth) { return 2 * std::atan(extent / depth) / kRadiansPerDegree; };
+    const auto fovAt = [&](double depth) { return 2 * pxr::portable::Atan2(extent, depth) / kRadiansPerDegree; };
     if (fovAt(distance + back) > kWidestFov) {
         Refuse("--back " + Text(back) + " moves so close that the view would have to be wider than " +
                Text(kWidestFov) + " degrees");
     }
-    const int steps = std::max(1, static_cast<int>(std::ceil(seconds * kDollyZoomKeysPerSecond)));
+    if (back == 0) Refuse("--back 0 makes no dolly zoom");
+    // Depths a step of kDepthStep apart on a log scale (by multiplying, which
+    // rounds alike everywhere), the last at most a step and a half from the end.
+    const double end = distance + back;
+    const double step = back > 0 ? 1 + kDepthStep : 1 / (1 + kDepthStep);
+    std::vector<double> depths{distance};
+    while ((depths.back() * step * std::sqrt(step) - end) * back < 0) depths.push_back(depths.back() * step);
+    depths.push_back(end);
     Keys keys;
     AddAngles(keys, 0, 0, 0);
     AddAngles(keys, seconds, 0, 0);
-    for (int i = 0; i <= steps; ++i) {
-        const double u = double(i) / steps, at = seconds * i / steps;
-        AddPosition(keys, at, 0, -back * u, 0);
-        AddFov(keys, at, fovAt(distance + back * u));
+    AddPosition(keys, 0, 0, 0, 0);
+    AddPosition(keys, seconds, 0, -back, 0);
+    for (size_t i = 0; i < depths.size(); ++i) {
+        // Each key at the time the camera is at its depth.
+        const double at = i + 1 == depths.size() ? seconds : seconds * (depths[i] - distance) / back;
+        AddFov(keys, at, fovAt(depths[i]));
     }
     return TrackJson("A dolly zoom: " + Text(back) + " back from a subject " + Text(distance) +
                          " ahead, the view narrowing from " + Text(fov0) + " degrees, in " + Text(seconds) + " s.",

@@ -20,7 +20,7 @@ using Vec = std::array<double, 3>;
 // Runs and times
 // ---------------------------------------------------------------------------
 
-// A stretch of keys [begin, end) whose times rise strictly.
+// A stretch of keys [begin, end) with no cut between them.
 struct Run {
     size_t begin, end;
 };
@@ -50,31 +50,29 @@ std::vector<float> GridTimes(float first, float last, double rate) {
     return times;
 }
 
-// The run's keys and, between them, the grid's, each new key made by
-// `between(i, u)`: u of the way (0 < u < 1) from key i to key i + 1.
-template <class Key, class Between>
-void ResampleRun(const std::vector<Key>& keys, Run run, double rate, std::vector<Key>& out, Between between) {
+// The run's keys and, between them, the grid's, each new key the curve's
+// value at its time in the span it lies in.
+template <class Key, class Curve, class Make>
+void ResampleRun(const std::vector<Key>& keys, Run run, double rate, const Curve& curve, std::vector<Key>& out,
+                 Make make) {
     const std::vector<float> grid = GridTimes(keys[run.begin].time, keys[run.end - 1].time, rate);
     size_t next = 0;  // the first grid time not yet written
     for (size_t i = run.begin; i < run.end; ++i) {
         out.push_back(keys[i]);  // given keys are kept exactly
         if (i + 1 == run.end) break;
-        const double t0 = keys[i].time, t1 = keys[i + 1].time;
         for (; next < grid.size() && grid[next] < keys[i + 1].time; ++next) {
             if (grid[next] <= keys[i].time) continue;
-            Key key = between(i, (grid[next] - t0) / (t1 - t0));
+            Key key = make(curve.At(i, grid[next]));
             key.time = grid[next];
             out.push_back(key);
         }
     }
 }
 
-template <class Key, class Between>
-std::vector<Key> Resample(const std::vector<Key>& keys, double rate, Between between) {
+template <class Key, class Curve, class Make>
+std::vector<Key> Resample(const std::vector<Key>& keys, double rate, const Curve& curve, Make make) {
     std::vector<Key> out;
-    for (const Run& run : Runs(keys)) {
-        ResampleRun(keys, run, rate, out, [&](size_t i, double u) { return between(run, i, u); });
-    }
+    for (const Run& run : Runs(keys)) ResampleRun(keys, run, rate, curve, out, make);
     return out;
 }
 
@@ -82,10 +80,36 @@ std::vector<Key> Resample(const std::vector<Key>& keys, double rate, Between bet
 // Positions: centripetal Catmull-Rom
 // ---------------------------------------------------------------------------
 
-Vec At(const PositionKey& k) { return {k.x, k.y, k.z}; }
+Vec KeyPoint(const PositionKey& k) { return {k.x, k.y, k.z}; }
 Vec Mirror(const Vec& about, const Vec& p) { return {2 * about[0] - p[0], 2 * about[1] - p[1], 2 * about[2] - p[2]}; }
 Vec Mix(const Vec& a, const Vec& b, double wa, double wb) {
     return {wa * a[0] + wb * b[0], wa * a[1] + wb * b[1], wa * a[2] + wb * b[2]};
+}
+Vec Minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double DotV(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+constexpr double kNearlyCollinear = 1e-12;  // squared sine of the bend below which three keys are a line
+
+// The point the spline takes before the end key `end`, whose next keys are
+// `next` and (when the run has it) `third`: on the circle through the three,
+// as far before `end` as `next` is after it (`next` reflected across the
+// diameter through `end`). Keys on a line, or only two, give the mirror of
+// `next` about `end`: a straight continuation.
+Vec EndPoint(const Vec& end, const Vec& next, const Vec* third) {
+    if (third == nullptr) return Mirror(end, next);
+    const Vec a = Minus(next, end), b = Minus(*third, end);
+    const Vec normal = Cross(a, b);
+    const double aa = DotV(a, a), bb = DotV(b, b), nn = DotV(normal, normal);
+    if (!(nn > kNearlyCollinear * aa * bb)) return Mirror(end, next);
+    const Vec toCentre = Cross(Mix(b, a, aa, -bb), normal);  // (|a|^2 b - |b|^2 a) x (a x b)
+    const Vec centre = {end[0] + toCentre[0] / (2 * nn), end[1] + toCentre[1] / (2 * nn), end[2] + toCentre[2] / (2 * nn)};
+    const Vec radial = Minus(end, centre);
+    const Vec v = Minus(next, centre);
+    const double k = 2 * DotV(v, radial) / DotV(radial, radial);
+    return {centre[0] + k * radial[0] - v[0], centre[1] + k * radial[1] - v[1], centre[2] + k * radial[2] - v[2]};
 }
 
 double KnotInterval(const Vec& a, const Vec& b) {
@@ -120,19 +144,6 @@ double Dot(const HostQuat& a, const HostQuat& b) {
     return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
 }
 
-HostQuat Slerp(const HostQuat& a, const HostQuat& b, double u) {
-    const double dot = Dot(a, b);  // not below 0: signs are matched first
-    double wa = 1 - u, wb = u;
-    if (dot < kNearlyParallel) {
-        const double theta = portable::Acos(dot);
-        wa = portable::Sin((1 - u) * theta) / portable::Sin(theta);
-        wb = portable::Sin(u * theta) / portable::Sin(theta);
-    }
-    const double q[4] = {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
-    const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    return {float(q[0] / length), float(q[1] / length), float(q[2] / length), float(q[3] / length)};
-}
-
 // ---------------------------------------------------------------------------
 // Field of view: monotone cubic
 // ---------------------------------------------------------------------------
@@ -162,39 +173,116 @@ size_t SmoothKeyCount(float first, float last, size_t given, double rate) {
     return given + static_cast<size_t>(std::min(grid, 1e18));
 }
 
+template <class Key>
+size_t SpanAt(const std::vector<Key>& keys, double t) {
+    if (keys.size() < 2) return 0;
+    const auto it = std::lower_bound(keys.begin(), keys.end(), t, [](const Key& k, double v) { return k.time < v; });
+    const auto i = static_cast<size_t>(it - keys.begin());
+    return i == 0 ? 0 : std::min(i - 1, keys.size() - 2);
+}
+template size_t SpanAt(const std::vector<PositionKey>&, double);
+template size_t SpanAt(const std::vector<RotationKey>&, double);
+template size_t SpanAt(const std::vector<FovKey>&, double);
+
+HostQuat SlerpShorter(const HostQuat& a, HostQuat b, double u) {
+    double dot = Dot(a, b);
+    if (dot < 0) {
+        b = {0.0f - b.x, 0.0f - b.y, 0.0f - b.z, 0.0f - b.w};  // no -0
+        dot = -dot;
+    }
+    double wa = 1 - u, wb = u;
+    if (dot < kNearlyParallel) {
+        const double theta = portable::Acos(std::min(dot, 1.0));
+        wa = portable::Sin((1 - u) * theta) / portable::Sin(theta);
+        wb = portable::Sin(u * theta) / portable::Sin(theta);
+    }
+    const double q[4] = {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+    const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    return {float(q[0] / length), float(q[1] / length), float(q[2] / length), float(q[3] / length)};
+}
+
+// The share u of the way from key `span` to the next at t, or -1 at or
+// before the key and 2 at or after the next (where the value is a key's).
+template <class Key>
+double ShareOf(const std::vector<Key>& keys, size_t span, double t) {
+    if (keys.size() < 2 || t <= keys[span].time) return -1;
+    if (t >= keys[span + 1].time) return 2;
+    return (t - keys[span].time) / (double(keys[span + 1].time) - keys[span].time);
+}
+
+PositionCurve::PositionCurve(std::vector<PositionKey> keys, bool smooth) : keys_(std::move(keys)), smooth_(smooth) {
+    if (!smooth_ || keys_.size() < 2) return;
+    before_.resize(keys_.size() - 1);
+    after_.resize(keys_.size() - 1);
+    for (const Run& run : Runs(keys_)) {
+        for (size_t i = run.begin; i + 1 < run.end; ++i) {
+            const Vec third = i + 2 < run.end ? KeyPoint(keys_[i + 2]) : Vec{};
+            const Vec first = i > run.begin ? KeyPoint(keys_[i - 1]) : Vec{};
+            before_[i] = i > run.begin ? first : EndPoint(KeyPoint(keys_[i]), KeyPoint(keys_[i + 1]), i + 2 < run.end ? &third : nullptr);
+            after_[i] = i + 2 < run.end ? third
+                                        : EndPoint(KeyPoint(keys_[i + 1]), KeyPoint(keys_[i]), i > run.begin ? &first : nullptr);
+        }
+    }
+}
+
+Point PositionCurve::At(size_t span, double t) const {
+    if (keys_.empty()) return {0, 0, 0};
+    const double u = ShareOf(keys_, span, t);
+    if (u < 0) return KeyPoint(keys_[span]);
+    if (u > 1) return KeyPoint(keys_[span + 1]);
+    const Vec a = KeyPoint(keys_[span]), b = KeyPoint(keys_[span + 1]);
+    if (!smooth_) return Mix(a, b, 1 - u, u);
+    return CatmullRom(before_[span], a, b, after_[span], u);
+}
+
+RotationCurve::RotationCurve(std::vector<RotationKey> keys) : keys_(std::move(keys)) {
+    for (size_t i = 1; i < keys_.size(); ++i) {
+        HostQuat& q = keys_[i].rotation;
+        if (Dot(keys_[i - 1].rotation, q) < 0) q = {0.0f - q.x, 0.0f - q.y, 0.0f - q.z, 0.0f - q.w};  // no -0
+    }
+}
+
+HostQuat RotationCurve::At(size_t span, double t) const {
+    if (keys_.empty()) return {0, 0, 0, 1};
+    const double u = ShareOf(keys_, span, t);
+    if (u < 0) return keys_[span].rotation;
+    if (u > 1) return keys_[span + 1].rotation;
+    return SlerpShorter(keys_[span].rotation, keys_[span + 1].rotation, u);
+}
+
+FovCurve::FovCurve(std::vector<FovKey> keys, bool smooth) : keys_(std::move(keys)) {
+    if (!smooth) return;
+    slope_.assign(keys_.size(), 0.0);
+    for (const Run& run : Runs(keys_)) FovSlopes(keys_, run, slope_);
+}
+
+double FovCurve::At(size_t span, double t) const {
+    if (keys_.empty()) return 0;
+    const double u = ShareOf(keys_, span, t);
+    if (u < 0) return keys_[span].fov;
+    if (u > 1) return keys_[span + 1].fov;
+    const double y0 = keys_[span].fov, y1 = keys_[span + 1].fov;
+    if (slope_.empty()) return y0 + (y1 - y0) * u;
+    const double h = double(keys_[span + 1].time) - keys_[span].time;
+    const double m0 = slope_[span] * h, m1 = slope_[span + 1] * h;
+    // Cubic Hermite basis.
+    const double u2 = u * u, u3 = u2 * u;
+    return (2 * u3 - 3 * u2 + 1) * y0 + (u3 - 2 * u2 + u) * m0 + (-2 * u3 + 3 * u2) * y1 + (u3 - u2) * m1;
+}
+
 std::vector<PositionKey> SmoothPositions(const std::vector<PositionKey>& keys, double rate) {
-    return Resample(keys, rate, [&](Run run, size_t i, double u) {
-        const Vec p1 = At(keys[i]), p2 = At(keys[i + 1]);
-        const Vec p0 = i > run.begin ? At(keys[i - 1]) : Mirror(p1, p2);
-        const Vec p3 = i + 2 < run.end ? At(keys[i + 2]) : Mirror(p2, p1);
-        const Vec p = CatmullRom(p0, p1, p2, p3, u);
-        return PositionKey{0, float(p[0]), float(p[1]), float(p[2])};
-    });
+    const PositionCurve curve(keys, true);
+    return Resample(keys, rate, curve, [](const Point& p) { return PositionKey{0, float(p[0]), float(p[1]), float(p[2])}; });
 }
 
 std::vector<RotationKey> SmoothRotations(const std::vector<RotationKey>& keys, double rate) {
-    std::vector<RotationKey> matched = keys;
-    for (size_t i = 1; i < matched.size(); ++i) {
-        HostQuat& q = matched[i].rotation;
-        if (Dot(matched[i - 1].rotation, q) < 0) q = {0.0f - q.x, 0.0f - q.y, 0.0f - q.z, 0.0f - q.w};  // no -0
-    }
-    return Resample(matched, rate, [&](Run, size_t i, double u) {
-        return RotationKey{0, Slerp(matched[i].rotation, matched[i + 1].rotation, u)};
-    });
+    const RotationCurve curve(keys);
+    return Resample(curve.Keys(), rate, curve, [](const HostQuat& q) { return RotationKey{0, q}; });
 }
 
 std::vector<FovKey> SmoothFov(const std::vector<FovKey>& keys, double rate) {
-    std::vector<double> slope(keys.size(), 0.0);
-    for (const Run& run : Runs(keys)) FovSlopes(keys, run, slope);
-    return Resample(keys, rate, [&](Run, size_t i, double u) {
-        const double h = double(keys[i + 1].time) - keys[i].time;
-        const double y0 = keys[i].fov, y1 = keys[i + 1].fov;
-        const double m0 = slope[i] * h, m1 = slope[i + 1] * h;
-        // Cubic Hermite basis.
-        const double u2 = u * u, u3 = u2 * u;
-        const double fov = (2 * u3 - 3 * u2 + 1) * y0 + (u3 - 2 * u2 + u) * m0 + (-2 * u3 + 3 * u2) * y1 + (u3 - u2) * m1;
-        return FovKey{0, float(fov)};
-    });
+    const FovCurve curve(keys, true);
+    return Resample(keys, rate, curve, [](double fov) { return FovKey{0, float(fov)}; });
 }
 
 }  // namespace pxr

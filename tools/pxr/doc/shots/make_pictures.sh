@@ -40,10 +40,13 @@ JSON
 "$pxr" build look.json -o look.pxr && "$pxr" plot look.pxr -o look.png
 ff -i look.png -vf "crop=600:520:0:95,scale=400:-1" "$here/lookat.png"
 
-# Ready-made shots: the middle of each, previewed.
+# Ready-made shots: the middle of each, previewed. The preview's free camera
+# stands level, so the orbit is the one framed level (its point at the
+# camera's height); the default one is framed looking down at its point.
 tiles=()
 for kind in orbit dolly crane pan dollyzoom; do
-  "$pxr" shot $kind --pxr -o $kind.pxr
+  options=(); [ $kind = orbit ] && options=(--height 0)
+  "$pxr" shot $kind "${options[@]}" --pxr -o $kind.pxr
   "$pxr" preview $kind.pxr --size 320x180 --fps 10 -q -o $kind.mp4
   ff -ss 4 -i $kind.mp4 -frames:v 1 \
      -vf "drawtext=fontfile=$font:text=$kind:x=8:y=8:fontsize=18:fontcolor=white:box=1:boxcolor=black@0.5" $kind-mid.png
