@@ -312,14 +312,30 @@ std::optional<std::string> UnknownCommand(const std::vector<std::string>& argume
     return word;
 }
 
-int Run(const std::vector<std::string>& arguments) {
+// "/?" asks a Windows program for its help; pxr.exe answers as to --help,
+// there or after a command (pxr build /?). On Linux it stays a path.
+std::vector<std::string> WithWindowsHelp(std::vector<std::string> arguments) {
+#ifdef _WIN32
+    for (size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (arguments[i] == "/?") arguments[i] = "--help";
+    }
+#endif
+    return arguments;
+}
+
+int Run(const std::vector<std::string>& givenArguments) {
     pxr::PrepareStandardStreams();
+    const std::vector<std::string> arguments = WithWindowsHelp(givenArguments);
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     const int argc = static_cast<int>(argv.size());
 
     // Named here, or the usage line would show the path it was started by.
     CLI::App app{"pxr: inspect, check, dump, build and plot .pxr camera-animation files.", "pxr"};
+    // Options are -o and --output everywhere: on Windows a word starting with
+    // "/" is a path from the drive's root (/Games/x.pxr), not an option. Set
+    // before the commands are added, which take it over.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", kVersion);
     app.footer(

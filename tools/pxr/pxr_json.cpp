@@ -119,6 +119,87 @@ std::string TrackText(const Track& track) {
 // ===========================================================================
 
 // ---------------------------------------------------------------------------
+// The text's encoding
+// ---------------------------------------------------------------------------
+
+// Windows editors save "Unicode" text as UTF-16 (Notepad: little-endian, with
+// a byte order mark), and some put a mark before UTF-8 too. Both are read, as
+// UTF-8 without the mark, which is what the parser takes. Without a mark the
+// zero bytes give the encoding away: JSON text starts with an ASCII character.
+// UTF-32 is named and refused: no editor an author uses writes it.
+
+void AppendUtf8(std::string& text, char32_t code) {
+    if (code < 0x80) {
+        text.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        text += {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+    } else if (code < 0x10000) {
+        text += {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (code & 0x3F))};
+    } else {
+        text += {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                 static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+    }
+}
+
+std::string Hex4(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%04X", value);
+    return buffer;
+}
+
+// UTF-16 text from byte `start` of `bytes` on, as UTF-8. Offsets in messages
+// count from the start of the file.
+std::string Utf16ToUtf8(std::string_view bytes, size_t start, bool bigEndian) {
+    const std::string name = bigEndian ? "UTF-16BE" : "UTF-16LE";
+    if ((bytes.size() - start) % 2 != 0) {
+        throw BuildError(name + " text of an odd number of bytes (" + std::to_string(bytes.size()) +
+                         "): its last character is cut short");
+    }
+    const auto unit = [&](size_t i) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (first << 8) | second : (second << 8) | first;
+    };
+    std::string text;
+    text.reserve(bytes.size() - start);
+    for (size_t i = start; i < bytes.size(); i += 2) {
+        char32_t code = unit(i);
+        if (code >= 0xD800 && code < 0xE000) {
+            const bool high = code < 0xDC00;
+            const char32_t next = i + 2 < bytes.size() ? unit(i + 2) : 0;
+            if (!high || next < 0xDC00 || next >= 0xE000) {
+                throw BuildError("not valid " + name + ": byte " + std::to_string(i) + " holds half a surrogate pair (" +
+                                 Hex4(code) + ") without the other half");
+            }
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            i += 2;
+        }
+        AppendUtf8(text, code);
+    }
+    return text;
+}
+
+// The JSON text in `bytes` as UTF-8 without a byte order mark.
+std::string JsonTextAsUtf8(std::string_view bytes) {
+    const auto starts = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };
+    const auto zero = [&](size_t i) { return bytes[i] == '\0'; };
+    using namespace std::string_view_literals;
+    const char* utf32 = nullptr;
+    if (starts("\0\0\xFE\xFF"sv) || (bytes.size() >= 4 && zero(0) && zero(1) && zero(2) && !zero(3))) {
+        utf32 = "UTF-32BE";
+    } else if (starts("\xFF\xFE\0\0"sv) || (bytes.size() >= 4 && !zero(0) && zero(1) && zero(2) && zero(3))) {
+        utf32 = "UTF-32LE";
+    }
+    if (utf32 != nullptr) throw BuildError(std::string(utf32) + " text, which pxr does not read: save the file as UTF-8");
+    if (starts("\xEF\xBB\xBF"sv)) return std::string(bytes.substr(3));
+    if (starts("\xFF\xFE"sv)) return Utf16ToUtf8(bytes, 2, false);
+    if (starts("\xFE\xFF"sv)) return Utf16ToUtf8(bytes, 2, true);
+    if (bytes.size() >= 2 && zero(0) != zero(1)) return Utf16ToUtf8(bytes, 0, zero(0));
+    return std::string(bytes);
+}
+
+// ---------------------------------------------------------------------------
 // JSON paths and refusals
 // ---------------------------------------------------------------------------
 
@@ -529,7 +610,8 @@ std::string ToJsonText(const File& file) {
     return text + "\n}\n";
 }
 
-File FromJsonText(std::string_view text, std::vector<std::string>* warnings) {
+File FromJsonText(std::string_view bytes, std::vector<std::string>* warnings) {
+    const std::string text = JsonTextAsUtf8(bytes);
     TextCheck check;
     Json::sax_parse(text.begin(), text.end(), &check, nlohmann::json::input_format_t::json, /*strict=*/true,
                     /*ignore_comments=*/true);
@@ -538,7 +620,14 @@ File FromJsonText(std::string_view text, std::vector<std::string>* warnings) {
     try {
         root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
     } catch (const Json::exception& e) {
-        throw BuildError(Untagged(e.what()));
+        // Text in another encoding (Notepad's "ANSI" is the likely one): where
+        // it fails, and what to do, without the bytes it cannot show.
+        const std::string message = Untagged(e.what());
+        const size_t cause = message.find(": syntax error");
+        if (message.find("ill-formed UTF-8") != std::string::npos && cause != std::string::npos) {
+            throw BuildError(message.substr(0, cause) + ": the text is not UTF-8: save the file as UTF-8 or UTF-16");
+        }
+        throw BuildError(message);
     }
     std::vector<std::string> found;
     File file = ReadFile(root, found);
