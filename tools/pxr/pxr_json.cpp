@@ -180,6 +180,54 @@ std::string Utf16ToUtf8(std::string_view bytes, size_t start, bool bigEndian) {
     return text;
 }
 
+// The length of the well-formed UTF-8 sequence at text[i]; 0 where none starts.
+size_t Utf8Length(std::string_view text, size_t i) {
+    const auto at = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    const unsigned lead = at(0);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // of the second byte; the others are 80 to BF
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at(1) < low || at(1) > high) return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if (at(k) < 0x80 || at(k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// Refuses text in another encoding (Notepad's "ANSI" is the likely one) that
+// the parser stopped in after `read` bytes: the byte's line and column, and
+// what to do, in place of the parser's message, which shows the raw byte.
+[[noreturn]] void NotUtf8(std::string_view text, size_t read) {
+    // The parser skips comments unchecked: the culprit is the last bad byte it read.
+    std::optional<size_t> culprit;
+    for (size_t i = 0; i < text.size() && i < read;) {
+        const size_t length = Utf8Length(text, i);
+        if (length == 0) culprit = i;
+        i += std::max<size_t>(length, 1);
+    }
+    if (!culprit) throw BuildError("the text is not UTF-8: save the file as UTF-8 or UTF-16");
+    const size_t lineStart = text.rfind('\n', *culprit) + 1;  // 0 on the first line
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(*culprit), '\n') + 1;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[*culprit]));
+    throw BuildError("parse error at line " + std::to_string(line) + ", column " +
+                     std::to_string(*culprit - lineStart + 1) + ": byte " + byte +
+                     " is not UTF-8: save the file as UTF-8 or UTF-16");
+}
+
 // The JSON text in `bytes` as UTF-8 without a byte order mark.
 std::string JsonTextAsUtf8(std::string_view bytes) {
     const auto starts = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };
@@ -619,15 +667,12 @@ File FromJsonText(std::string_view bytes, std::vector<std::string>* warnings) {
     Json root;
     try {
         root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-    } catch (const Json::exception& e) {
-        // Text in another encoding (Notepad's "ANSI" is the likely one): where
-        // it fails, and what to do, without the bytes it cannot show.
+    } catch (const Json::parse_error& e) {
         const std::string message = Untagged(e.what());
-        const size_t cause = message.find(": syntax error");
-        if (message.find("ill-formed UTF-8") != std::string::npos && cause != std::string::npos) {
-            throw BuildError(message.substr(0, cause) + ": the text is not UTF-8: save the file as UTF-8 or UTF-16");
-        }
+        if (message.find("ill-formed UTF-8") != std::string::npos) NotUtf8(text, e.byte);
         throw BuildError(message);
+    } catch (const Json::exception& e) {
+        throw BuildError(Untagged(e.what()));
     }
     std::vector<std::string> found;
     File file = ReadFile(root, found);
