@@ -313,12 +313,11 @@ std::optional<std::string> UnknownCommand(const std::vector<std::string>& argume
 }
 
 // "/?" asks a Windows program for its help; pxr.exe answers as to --help,
-// there or after a command (pxr build /?). On Linux it stays a path.
+// there or after a command (pxr build /?). No Windows path holds a "?". On
+// Linux it stays a path.
 std::vector<std::string> WithWindowsHelp(std::vector<std::string> arguments) {
 #ifdef _WIN32
-    for (size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
-        if (arguments[i] == "/?") arguments[i] = "--help";
-    }
+    std::replace(arguments.begin() + 1, arguments.end(), std::string("/?"), std::string("--help"));
 #endif
     return arguments;
 }

@@ -211,12 +211,17 @@ size_t Utf8Length(std::string_view text, size_t i) {
 // the parser stopped in after `read` bytes: the byte's line and column, and
 // what to do, in place of the parser's message, which shows the raw byte.
 [[noreturn]] void NotUtf8(std::string_view text, size_t read) {
-    // The parser skips comments unchecked: the culprit is the last bad byte it read.
+    // The parser skips comments unchecked: the culprit is the last bad
+    // sequence it read, named by its first byte.
     std::optional<size_t> culprit;
     for (size_t i = 0; i < text.size() && i < read;) {
         const size_t length = Utf8Length(text, i);
-        if (length == 0) culprit = i;
-        i += std::max<size_t>(length, 1);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        culprit = i++;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;  // its trail bytes
     }
     if (!culprit) throw BuildError("the text is not UTF-8: save the file as UTF-8 or UTF-16");
     const size_t lineStart = text.rfind('\n', *culprit) + 1;  // 0 on the first line
