@@ -317,7 +317,7 @@ std::optional<std::string> UnknownCommand(const std::vector<std::string>& argume
 // Linux it stays a path.
 std::vector<std::string> WithWindowsHelp(std::vector<std::string> arguments) {
 #ifdef _WIN32
-    std::replace(arguments.begin() + 1, arguments.end(), std::string("/?"), std::string("--help"));
+    std::replace(arguments.begin(), arguments.end(), std::string("/?"), std::string("--help"));
 #endif
     return arguments;
 }
