@@ -371,7 +371,7 @@ int Run(const std::vector<std::string>& givenArguments) {
     CLI::App* dump = app.add_subcommand("dump", "The whole file as JSON on stdout");
     dump->add_option("FILE", input, "the .pxr file")->required();
     CLI::App* build = app.add_subcommand("build", "Writes a .pxr file from its JSON description");
-    build->add_option("JSON", input, "the JSON description")->required();
+    build->add_option("JSON", input, "the JSON description, UTF-8 or UTF-16 text")->required();
     build->add_option("-o,--output", output,
                       "the .pxr file to write, - for standard output; a link is followed, a device or a pipe\n"
                       "written in place, a read-only file refused")
