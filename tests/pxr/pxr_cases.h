@@ -126,6 +126,36 @@ inline std::string NotFiniteTimes() {
 inline std::string OneTrack(const std::string& trackBody) { return R"({"tracks": [{"name": "t", )" + trackBody + "}]}"; }
 inline const std::string kLevelKey = R"({"time": 0, "quat": [0, 0, 0, 1]})";
 
+// Text as a Windows editor saves it in UTF-16, with or without the byte order
+// mark (Notepad's "Unicode" is little-endian with the mark).
+inline std::string Utf16(std::u16string_view text, bool bigEndian, bool mark = true) {
+    std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// A description whose name holds a character beyond ASCII; the compiler
+// writes it both as UTF-8 ("") and as UTF-16 (u"").
+#define PXR_CASES_CAFE R"({"tracks": [{"name": "café", "rotation": [{"time": 0, "quat": [0, 0, 0, 1]}, {"time": 30, "quat": [0, 0, 0, 1]}]}]})"
+
+// One description in each encoding build reads: all build the same file.
+inline std::vector<File> Encodings() {
+    const std::string utf8 = PXR_CASES_CAFE;
+    const std::u16string_view utf16 = u"" PXR_CASES_CAFE;
+    return {
+        {"UTF-8", utf8, ""},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + utf8, ""},
+        {"UTF-16LE with a byte order mark", Utf16(utf16, false), ""},
+        {"UTF-16BE with a byte order mark", Utf16(utf16, true), ""},
+        {"UTF-16LE without a mark", Utf16(utf16, false, false), ""},
+        {"UTF-16BE without a mark", Utf16(utf16, true, false), ""},
+    };
+}
+
 // JSON descriptions build refuses, with the start of its message.
 inline std::vector<File> BuildRefusals() {
     return {
@@ -168,6 +198,36 @@ inline std::vector<File> BuildRefusals() {
         {"no tracks field", "{}", "top level: missing \"tracks\""},
         {"unknown top-level field", R"({"tracks": [], "track": []})", "/track: unknown field"},
         {"not JSON", R"({"tracks": [)", "parse error at line 1, column 13"},
+        // Text build cannot decode, named by its encoding. The name's first
+        // character is the 23rd of the text: at byte 44 of UTF-16, 46 after a mark.
+        {"Latin-1 (Notepad's ANSI)", "// caf\xE9 in a comment is let be\n{\"tracks\": [{\"name\": \"caf\xE9\"}]}",
+         "parse error at line 2, column 26: byte 0xE9 is not UTF-8: save the file as UTF-8 or UTF-16"},
+        {"UTF-16LE, a character beyond Latin-1", Utf16(u"{\"tracks\": [{\"name\": \"\u20AC\"}]}", false),
+         "/tracks/0/name: U+20AC cannot be stored"},
+        {"UTF-16BE, a surrogate pair", Utf16(u"{\"tracks\": [{\"name\": \"\U0001F3A5\"}]}", true),
+         "/tracks/0/name: U+1F3A5 cannot be stored"},
+        {"UTF-16BE, the first half of a pair before a character", Utf16(u"{\"tracks\": [{\"name\": \"" + std::u16string(1, 0xD83D) + u"\uE000\"}]}", true),
+         "not valid UTF-16BE: byte 46 holds half a surrogate pair (0xD83D) without the other half"},
+        {"UTF-16LE cut between the halves of a pair", Utf16(u"{\"tracks\": [{\"name\": \"\U0001F3A5", false).substr(0, 48),
+         "not valid UTF-16LE: byte 46 holds half a surrogate pair (0xD83C) without the other half"},
+        {"UTF-16LE, second halves of pairs alone", Utf16(u"{\"tracks\": [{\"name\": \"" + std::u16string(2, 0xDE00) + u"\"}]}", false, false),
+         "not valid UTF-16LE: byte 44 holds half a surrogate pair (0xDE00) without the other half"},
+        {"UTF-16LE cut short", Utf16(u"{\"tracks\": []}\n", false).substr(0, 31),
+         "UTF-16LE text of an odd number of bytes (31): its last character is cut short"},
+        // Sequences shaped as UTF-8 that it forbids: the name's first byte at column 23.
+        {"UTF-8, an overlong form", "{\"tracks\": [{\"name\": \"\xC0\xAF\"}]}",
+         "parse error at line 1, column 23: byte 0xC0 is not UTF-8"},
+        {"UTF-8, a surrogate (CESU-8)", "{\"tracks\": [{\"name\": \"\xED\xA0\xBD\xED\xBE\xA5\"}]}",
+         "parse error at line 1, column 23: byte 0xED is not UTF-8"},
+        {"UTF-8, beyond U+10FFFF", "{\"tracks\": [{\"name\": \"\xF4\x90\x80\x80\"}]}",
+         "parse error at line 1, column 23: byte 0xF4 is not UTF-8"},
+        {"UTF-8 with a mark, then Latin-1", "\xEF\xBB\xBF{\"tracks\": [{\"name\": \"\xE9\"}]}",
+         "parse error at line 1, column 23: byte 0xE9 is not UTF-8"},
+        {"UTF-32LE", "\xFF\xFE" + std::string("\0\0{\0\0\0}\0\0\0", 10),
+         "UTF-32LE text, which pxr does not read: save the file as UTF-8"},
+        {"UTF-32LE without a mark", std::string("{\0\0\0}\0\0\0", 8), "UTF-32LE text, which pxr does not read"},
+        {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0{\0\0\0}", 12), "UTF-32BE text, which pxr does not read"},
+        {"UTF-32BE without a mark", std::string("\0\0\0{\0\0\0}", 8), "UTF-32BE text, which pxr does not read"},
     };
 }
 

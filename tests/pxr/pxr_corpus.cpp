@@ -4,7 +4,8 @@
 //   pxr_corpus FOLDER DEMO.pxr [JSON ...]
 //
 // .pxr files (valid, refused, warned about) and .json descriptions (built,
-// refused); the JSON files named after the demo are copied in as they are.
+// refused; encoded-0.json in UTF-8, the other encoded-N.json the same in the
+// encodings Windows editors save); the JSON files named after the demo are copied in as they are.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     WriteAll(folder, "warned", ".pxr", pxr_cases::ValidateWarnings());
     Write(folder, "not-finite.pxr", pxr_cases::NotFiniteTimes());
     WriteAll(folder, "refused", ".json", pxr_cases::BuildRefusals());
+    WriteAll(folder, "encoded", ".json", pxr_cases::Encodings());
     Write(folder, "seconds-and-angles.json", pxr_cases::kSecondsAndAngles);
     Write(folder, "cut.json", pxr_cases::kCut);
     Write(folder, "short.json", pxr_cases::kShort);

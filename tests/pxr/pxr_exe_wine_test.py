@@ -8,7 +8,9 @@ dump and validate on every .pxr file, build (to a file and to standard output)
 on every .json file, a few mistakes of use, and -o onto a read-only file, a
 directory and a link. Their standard output, standard error and exit status
 must be equal byte for byte, and so must the two folders afterwards. Then
-pxr.exe alone: a path with non-ASCII characters, and the NUL device.
+pxr.exe alone: /? for help, paths from the drive's root written with "/",
+JSON in UTF-16 (and UTF-8 with a mark) built as its UTF-8 text is, a path
+with non-ASCII characters, and the NUL device.
 
 Wine runs in a fresh prefix under FOLDER (made anew on every run), without a
 display, and is started once: two batch files, each run by one cmd.exe side
@@ -57,7 +59,9 @@ def commands_for(names):
                 ["shot", "orbit", "--radius", "200", "--height", "-30", "-o", "orbit.json"],
                 ["shot", "orbit", "--degrees", "720", "--direction", "left", "--pxr", "-o", "orbit.pxr"],
                 ["shot", "dollyzoom", "--back", "1000", "--fov", "75", "--pxr", "-o", "dollyzoom.pxr"],
-                ["shot", "crane", "--pxr", "-o", "crane.pxr"]]
+                ["shot", "crane", "--pxr", "-o", "crane.pxr"],
+                # A path, not an option, though it starts as a Windows option does.
+                ["info", "/Games/x.pxr"], ["build", "/Games/x.json", "-o", "x.pxr"]]
     for name in names:
         if name.endswith(".pxr"):
             commands += [["dump", name], ["validate", name]]
@@ -223,6 +227,49 @@ def compare_trees(linux_folder, windows_folder):
         fail(f"{name}: {describe(ours)} under Wine, {describe(theirs)} on Linux")
 
 
+def windows_commands(windows):
+    """What pxr.exe alone is asked, as a Windows user asks it: /? for help, and
+    paths from the drive's root written with "/" (the folder WINDOWS, where
+    pxr.exe lies, is on Wine's drive Z:, which holds Linux's root)."""
+    files = windows + "/files"
+    return [["/?"], ["--help"], ["build", "/?"], ["build", "--help"],
+            ["info", files + "/round-trip-0.pxr"],
+            ["build", files + "/cut.json", "-o", windows + "/absolute.pxr"]]
+
+
+def check_windows_commands(commands, results, windows, linux_folder):
+    outcome = {tuple(arguments): result for arguments, result in zip(commands, results)}
+    for asked, meant, usage in ((("/?",), ("--help",), b"Usage: pxr [OPTIONS] SUBCOMMAND"),
+                                (("build", "/?"), ("build", "--help"), b"Usage: pxr build [OPTIONS] JSON")):
+        code, out, err = outcome[asked]
+        if (code, err) != (0, b"") or usage not in (out or b"") or out != outcome[meant][1]:
+            fail(f"pxr.exe {' '.join(asked)}: exit {code}, {err!r}, {out[:200]!r}: the help of pxr {' '.join(meant)} "
+                 "expected")
+    info = ("info", windows + "/files/round-trip-0.pxr")
+    code, out, err = outcome[info]
+    if code != 0 or not (out or b"").startswith(info[1].encode() + b": 3 tracks\n"):
+        fail(f"pxr.exe {' '.join(info)}: exit {code}, {err!r}, {out[:200]!r}")
+    build = next(arguments for arguments in commands if arguments[0] == "build" and "-o" in arguments)
+    code, out, err = outcome[tuple(build)]
+    with open(os.path.join(linux_folder, "cut.built.pxr"), "rb") as f:
+        expected = f.read()
+    built = os.path.join(windows, "absolute.pxr")
+    if code != 0 or not os.path.exists(built) or open(built, "rb").read() != expected:
+        fail(f"pxr.exe {' '.join(build)}: exit {code}, {err!r}: the file cut.json describes expected")
+
+
+def check_encodings(windows_folder, names):
+    """encoded-N.json: one description in UTF-8 (encoded-0.json) and in the
+    encodings Windows editors save, each built by pxr.exe into the same file."""
+    with open(os.path.join(windows_folder, "encoded-0.built.pxr"), "rb") as f:
+        expected = f.read()
+    for name in names:
+        if name.startswith("encoded-") and name.endswith(".json"):
+            built = os.path.join(windows_folder, name[:-len(".json")] + ".built.pxr")
+            if not os.path.exists(built) or open(built, "rb").read() != expected:
+                fail(f"pxr.exe build {name}: not the file encoded-0.json (UTF-8) gives")
+
+
 def check_non_ascii_path(pxr, exe, work, environment):
     """A folder and a file named outside ASCII: written, read and named alike."""
     name = os.path.join("Ünïcødé ß", "тест ✓ é.pxr")
@@ -271,6 +318,7 @@ def main():
     subprocess.run([args.corpus, corpus, args.demo] + args.json, check=True)
     names = sorted(os.listdir(corpus))
     commands = TARGET_COMMANDS + commands_for(names)
+    windows_only = windows_commands(os.path.join(work, "windows"))
 
     linux_folder, windows_folder = os.path.join(work, "linux"), os.path.join(work, "windows", "files")
     lay_out(linux_folder, corpus)
@@ -278,9 +326,12 @@ def main():
     environment = wine_environment(os.path.join(work, "prefix"))
     try:
         linux = run_linux(args.pxr, linux_folder, commands)
-        windows = run_windows(args.pxr_exe, windows_folder, commands, environment, len(TARGET_COMMANDS))
-        compare_runs(commands, linux, windows)
+        windows = run_windows(args.pxr_exe, windows_folder, commands + windows_only, environment,
+                              len(TARGET_COMMANDS))
+        compare_runs(commands, linux, windows[:len(commands)])
         compare_trees(linux_folder, windows_folder)
+        check_windows_commands(windows_only, windows[len(commands):], os.path.join(work, "windows"), linux_folder)
+        check_encodings(windows_folder, names)
         exe = os.path.join(work, "windows", "pxr.exe")
         check_non_ascii_path(args.pxr, exe, work, environment)
         check_device_and_plot(exe, work, environment)

@@ -138,6 +138,22 @@ TEST_F(PxrTest, BuildRefusesWithTheJsonPathOfTheCulprit) {
     }
 }
 
+// Windows editors save UTF-16 ("Unicode" in Notepad) or put a mark before
+// UTF-8: each gives the file the plain UTF-8 text gives, its name in Latin-1.
+TEST_F(PxrTest, BuildReadsUtf16AndUtf8WithAByteOrderMark) {
+    const std::string expected =
+        PxrBytes().Magic().Int32(1).Track("caf\xE9", {kLevel, {30, {0, 0, 0, 1}}}, {}, {}).str();
+    for (const auto& c : pxr_cases::Encodings()) {
+        SCOPED_TRACE(c.what);
+        const auto json = folder_.Write("case.json", c.bytes);
+        const auto output = folder_.path() / "case.pxr";
+        const Outcome outcome = Pxr("build " + Quoted(json) + " -o " + Quoted(output));
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(ReadFileBytes(output), expected);
+    }
+}
+
 // What build makes of "seconds" and "angles", read back by the plug-in's loader.
 TEST_F(PxrTest, BuildTurnsSecondsAndAnglesIntoTimesAndQuaternions) {
     const auto json = folder_.Write("t.json", pxr_cases::kSecondsAndAngles);

@@ -4,9 +4,12 @@
 # `two_builds` is a shell command), so that neither build nor emulator runs.
 #
 #   release_test.sh refusals          every way the script must refuse to package
-#   release_test.sh package GAME_DIR [GAMEHOST]
-#                                     the package of GAME_DIR's real DLLs (77: none built);
-#                                     GAMEHOST (px-gamehost) then runs the stripped DLLs it holds
+#   release_test.sh help              its --help, and its answer to a wrong argument
+#   release_test.sh package GAME_DIR PXR_EXE [GAMEHOST]
+#                                     the package of GAME_DIR's real DLLs and the real
+#                                     pxr.exe (77: either not built); GAMEHOST (px-gamehost)
+#                                     then runs the stripped DLLs it holds, and Wine, where
+#                                     installed, the stripped pxr.exe
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -75,17 +78,88 @@ refusals() {
   done
 }
 
+# The exact help: the usage line and every option, nothing of the rest of the
+# header; on a wrong argument the same on stderr after the reason, and 2.
+help() {
+  local expected="  scripts/release [--no-build] [--game-build DIR] [--dev-build DIR] [--out DIR]
+
+  --no-build         package what the two builds already hold (default: build both first)
+  --game-build DIR   the game preset's build, with Pelorix.asi and Brisel.fp (default build/game)
+  --dev-build DIR    the Linux build with the game files, pxr.exe and the two-builds test (default build/dev)
+  --out DIR          where the package goes (default dist)
+  -h, --help         print this help"
+  local out err status
+  for asked in --help -h; do
+    status=0
+    "$root/scripts/release" "$asked" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 0 ] || fail "release $asked: exit $status"
+    [ "$(cat "$work/out")" = "$expected" ] || fail "release $asked printed:
+$(cat "$work/out")"
+    [ ! -s "$work/err" ] || fail "release $asked wrote to stderr: $(cat "$work/err")"
+  done
+  # Every option the script takes is in the help.
+  local option
+  for option in $(sed -n 's/^ *\(-[-a-z|]*\)) .*/\1/p' "$root/scripts/release" | tr '|' ' '); do
+    grep -qe "$option\b" <<<"$expected" || fail "$option is taken but not in the help"
+  done
+  # name | arguments | the reason on stderr
+  local cases=("unknown|--frobnicate|release: unknown argument '--frobnicate'"
+               "no directory|--no-build --out|release: --out needs a directory")
+  local entry name arguments reason
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name arguments reason <<<"$entry"
+    status=0
+    # shellcheck disable=SC2086
+    "$root/scripts/release" $arguments >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 2 ] || fail "$name: exit $status"
+    [ ! -s "$work/out" ] || fail "$name: wrote to stdout: $(cat "$work/out")"
+    [ "$(cat "$work/err")" = "$reason
+$expected" ] || fail "$name: stderr:
+$(cat "$work/err")"
+  done
+}
+
+# What Wine makes of pxr.exe in FOLDER: its version, and a UTF-16 JSON built
+# and read back.
+run_pxr_exe() {
+  local folder=$1
+  printf '\xff\xfe' >"$folder/shot.json"
+  printf '{"tracks": [{"name": "t", "rotation": [{"time": 0, "quat": [0, 0, 0, 1]}, {"time": 30, "quat": [0, 0, 0, 1]}]}]}' |
+    iconv -f UTF-8 -t UTF-16LE >>"$folder/shot.json"
+  (
+    cd "$folder"
+    export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= WAYLAND_DISPLAY=
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    wine pxr.exe --version && wine pxr.exe build shot.json -o shot.pxr && wine pxr.exe info shot.pxr
+  ) </dev/null >"$work/wine.log" 2>&1
+}
+
 package() {
-  local game=$1 gamehost=${2:-}
+  local game=$1 pxr_exe=$2 gamehost=${3:-}
   local plugin=$game/plugin/Pelorix.asi toolkit=$game/toolkit/Brisel.fp
   if [ ! -f "$plugin" ] || [ ! -f "$toolkit" ]; then
     echo "no game build in $game: the package is not checked"
     exit 77
   fi
+  if [ ! -f "$pxr_exe" ]; then
+    echo "no pxr.exe built ('$pxr_exe'): the package is not checked"
+    exit 77
+  fi
   make_builds ok "exit 0"
   cp "$plugin" "$work/ok/game/plugin/Pelorix.asi"
   cp "$toolkit" "$work/ok/game/toolkit/Brisel.fp"
+  cp "$pxr_exe" "$work/ok/dev/tools/pxr/windows/pxr.exe"
   release ok || { cat "$work/ok/log" >&2; fail "the release failed"; return; }
+
+  # A pxr.exe that cannot be stripped stops the release: past every check of
+  # the DLLs, so it needs the real ones.
+  make_builds bad-exe "exit 0"
+  cp "$plugin" "$work/bad-exe/game/plugin/Pelorix.asi"
+  cp "$toolkit" "$work/bad-exe/game/toolkit/Brisel.fp"
+  if release bad-exe; then fail "bad-exe: the release went through"; fi
+  grep -qF "cannot strip tools/pxr.exe: nothing packaged" "$work/bad-exe/log" ||
+    fail "bad-exe: no refusal to strip pxr.exe in: $(cat "$work/bad-exe/log")"
+  if compgen -G "$work/bad-exe/dist/*" >/dev/null; then fail "bad-exe: something was left in dist"; fi
 
   local zip=$work/ok/dist/Pelorix-1.2.3.zip
   [ -f "$zip" ] || { fail "no $zip: $(ls "$work/ok/dist")"; return; }
@@ -109,33 +183,47 @@ $listing"
   python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$work/unpacked"
   python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
     "$work/ok/dist/Pelorix-1.2.3-debug.zip" "$work/debug"
-  [ "$(ls "$work/debug" | tr '\n' ' ')" = "Brisel.fp.debug Pelorix.asi.debug " ] ||
-    fail "the debug package holds: $(ls "$work/debug")"
+  [ "$(cd "$work/debug" && find . -type f | sort | tr '\n' ' ')" = \
+    "./Brisel.fp.debug ./Pelorix.asi.debug ./tools/pxr.exe.debug " ] ||
+    fail "the debug package holds: $(cd "$work/debug" && find . -type f)"
   # Stripped of debug information and symbols, with the code as built; the
-  # debug information in its own file, which the DLL links to.
-  local dll built objdump=i686-w64-mingw32-objdump objcopy=i686-w64-mingw32-objcopy
-  for dll in Pelorix.asi Brisel.fp; do
-    built=$plugin
-    [ "$dll" = Brisel.fp ] && built=$toolkit
-    if $objdump -h "$work/unpacked/$dll" | grep -q '\.debug_info'; then fail "$dll keeps its debug information"; fi
-    if ! $objdump -t "$work/unpacked/$dll" | grep -q 'no symbols'; then fail "$dll keeps its symbols"; fi
-    $objdump -h "$work/debug/$dll.debug" | grep -q '\.debug_info' || fail "$dll.debug has no debug information"
-    $objdump -h "$work/unpacked/$dll" | grep -q '\.gnu_debuglink' && grep -qaF "$dll.debug" "$work/unpacked/$dll" ||
-      fail "$dll does not link to $dll.debug"
+  # debug information in its own file, which the program links to.
+  local file built name tools objdump objcopy
+  for file in Pelorix.asi Brisel.fp tools/pxr.exe; do
+    case $file in
+      Pelorix.asi) built=$plugin tools=i686-w64-mingw32 ;;
+      Brisel.fp) built=$toolkit tools=i686-w64-mingw32 ;;
+      tools/pxr.exe) built=$pxr_exe tools=x86_64-w64-mingw32 ;;
+    esac
+    objdump=$tools-objdump objcopy=$tools-objcopy name=$(basename "$file")
+    if $objdump -h "$work/unpacked/$file" | grep -q '\.debug_info'; then fail "$file keeps its debug information"; fi
+    if ! $objdump -t "$work/unpacked/$file" | grep -q 'no symbols'; then fail "$file keeps its symbols"; fi
+    $objdump -h "$work/debug/$file.debug" | grep -q '\.debug_info' || fail "$file.debug has no debug information"
+    $objdump -h "$work/unpacked/$file" | grep -q '\.gnu_debuglink' && grep -qaF "$name.debug" "$work/unpacked/$file" ||
+      fail "$file does not link to $name.debug"
     for section in .text .rdata .data; do
       $objcopy -O binary --only-section=$section "$built" "$work/built$section"
-      $objcopy -O binary --only-section=$section "$work/unpacked/$dll" "$work/shipped$section"
-      cmp -s "$work/built$section" "$work/shipped$section" || fail "$dll: $section is not the game build's"
+      $objcopy -O binary --only-section=$section "$work/unpacked/$file" "$work/shipped$section"
+      cmp -s "$work/built$section" "$work/shipped$section" || fail "$file: $section is not the one built"
     done
   done
   [ "$(stat -c %s "$work/unpacked/Pelorix.asi")" -lt "$(stat -c %s "$plugin")" ] || fail "Pelorix.asi is no smaller"
+  # Most of what the build leaves in pxr.exe is debug information and symbols.
+  [ "$(stat -c %s "$work/unpacked/tools/pxr.exe")" -lt "$(($(stat -c %s "$pxr_exe") * 2 / 3))" ] ||
+    fail "tools/pxr.exe is not a third smaller than built"
+  if command -v wine >/dev/null; then
+    # The stripped pxr.exe runs, from the package.
+    run_pxr_exe "$work/unpacked/tools" && grep -q '^pxr 1\.' "$work/wine.log" &&
+      grep -q '^shot.pxr: 1 track' "$work/wine.log" || fail "the packaged pxr.exe does not run: $(cat "$work/wine.log")"
+  else
+    echo "wine is not installed: the packaged pxr.exe is not run"
+  fi
   if [ -n "$gamehost" ]; then
     # The stripped DLLs load and run on the emulated CPU, from the package.
     "$gamehost" "$work/unpacked" >"$work/gamehost.log" 2>&1 &&
       grep -q "attached Brisel.fp and Pelorix.asi" "$work/gamehost.log" ||
       fail "the packaged DLLs do not run: $(cat "$work/gamehost.log")"
   fi
-  cmp -s "$work/ok/dev/tools/pxr/windows/pxr.exe" "$work/unpacked/tools/pxr.exe" || fail "tools/pxr.exe is not the Linux build's"
   cmp -s "$root/tools/blender/pelorix_pxr.py" "$work/unpacked/tools/blender/pelorix_pxr.py" ||
     fail "tools/blender/pelorix_pxr.py is not the add-on's source"
   cmp -s "$work/ok/dev/assets/DATA/FONTS/px_font.TXD" "$work/unpacked/DATA/FONTS/px_font.TXD" ||
@@ -147,8 +235,9 @@ $listing"
 
 case ${1:-} in
   refusals) refusals ;;
-  package) package "${2:?game build directory}" "${3:-}" ;;
-  *) echo "usage: $0 refusals | package GAME_DIR" >&2; exit 2 ;;
+  help) help ;;
+  package) package "${2:?game build directory}" "${3:-}" "${4:-}" ;;
+  *) echo "usage: $0 refusals | help | package GAME_DIR PXR_EXE [GAMEHOST]" >&2; exit 2 ;;
 esac
 [ "$failures" = 0 ] || exit 1
 echo "ok"

@@ -312,14 +312,29 @@ std::optional<std::string> UnknownCommand(const std::vector<std::string>& argume
     return word;
 }
 
-int Run(const std::vector<std::string>& arguments) {
+// "/?" asks a Windows program for its help; pxr.exe answers as to --help,
+// there or after a command (pxr build /?). No Windows path holds a "?". On
+// Linux it stays a path.
+std::vector<std::string> WithWindowsHelp(std::vector<std::string> arguments) {
+#ifdef _WIN32
+    std::replace(arguments.begin(), arguments.end(), std::string("/?"), std::string("--help"));
+#endif
+    return arguments;
+}
+
+int Run(const std::vector<std::string>& givenArguments) {
     pxr::PrepareStandardStreams();
+    const std::vector<std::string> arguments = WithWindowsHelp(givenArguments);
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     const int argc = static_cast<int>(argv.size());
 
     // Named here, or the usage line would show the path it was started by.
     CLI::App app{"pxr: inspect, check, dump, build and plot .pxr camera-animation files.", "pxr"};
+    // Options are -o and --output everywhere: on Windows a word starting with
+    // "/" is a path from the drive's root (/Games/x.pxr), not an option. Set
+    // before the commands are added, which take it over.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.set_version_flag("--version", kVersion);
     app.footer(
@@ -356,7 +371,7 @@ int Run(const std::vector<std::string>& arguments) {
     CLI::App* dump = app.add_subcommand("dump", "The whole file as JSON on stdout");
     dump->add_option("FILE", input, "the .pxr file")->required();
     CLI::App* build = app.add_subcommand("build", "Writes a .pxr file from its JSON description");
-    build->add_option("JSON", input, "the JSON description")->required();
+    build->add_option("JSON", input, "the JSON description, UTF-8 or UTF-16 text")->required();
     build->add_option("-o,--output", output,
                       "the .pxr file to write, - for standard output; a link is followed, a device or a pipe\n"
                       "written in place, a read-only file refused")

@@ -119,6 +119,140 @@ std::string TrackText(const Track& track) {
 // ===========================================================================
 
 // ---------------------------------------------------------------------------
+// The text's encoding
+// ---------------------------------------------------------------------------
+
+// Windows editors save "Unicode" text as UTF-16 (Notepad: little-endian, with
+// a byte order mark), and some put a mark before UTF-8 too. Both are read, as
+// UTF-8 without the mark, which is what the parser takes. Without a mark the
+// zero bytes give the encoding away: JSON text starts with an ASCII character.
+// UTF-32 is named and refused: no editor an author uses writes it.
+
+void AppendUtf8(std::string& text, char32_t code) {
+    if (code < 0x80) {
+        text.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        text += {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+    } else if (code < 0x10000) {
+        text += {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                 static_cast<char>(0x80 | (code & 0x3F))};
+    } else {
+        text += {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                 static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+    }
+}
+
+std::string Hex4(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%04X", value);
+    return buffer;
+}
+
+// UTF-16 text from byte `start` of `bytes` on, as UTF-8. Offsets in messages
+// count from the start of the file.
+std::string Utf16ToUtf8(std::string_view bytes, size_t start, bool bigEndian) {
+    const std::string name = bigEndian ? "UTF-16BE" : "UTF-16LE";
+    if ((bytes.size() - start) % 2 != 0) {
+        throw BuildError(name + " text of an odd number of bytes (" + std::to_string(bytes.size()) +
+                         "): its last character is cut short");
+    }
+    const auto unit = [&](size_t i) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (first << 8) | second : (second << 8) | first;
+    };
+    std::string text;
+    text.reserve(bytes.size() - start);
+    for (size_t i = start; i < bytes.size(); i += 2) {
+        char32_t code = unit(i);
+        if (code >= 0xD800 && code < 0xE000) {
+            const bool high = code < 0xDC00;
+            const char32_t next = i + 2 < bytes.size() ? unit(i + 2) : 0;
+            if (!high || next < 0xDC00 || next >= 0xE000) {
+                throw BuildError("not valid " + name + ": byte " + std::to_string(i) + " holds half a surrogate pair (" +
+                                 Hex4(code) + ") without the other half");
+            }
+            code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
+            i += 2;
+        }
+        AppendUtf8(text, code);
+    }
+    return text;
+}
+
+// The length of the well-formed UTF-8 sequence at text[i]; 0 where none starts.
+size_t Utf8Length(std::string_view text, size_t i) {
+    const auto at = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    const unsigned lead = at(0);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // of the second byte; the others are 80 to BF
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at(1) < low || at(1) > high) return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if (at(k) < 0x80 || at(k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// Refuses text in another encoding (Notepad's "ANSI" is the likely one) that
+// the parser stopped in after `read` bytes: the byte's line and column, and
+// what to do, in place of the parser's message, which shows the raw byte.
+[[noreturn]] void NotUtf8(std::string_view text, size_t read) {
+    // The parser skips comments unchecked: the culprit is the last bad
+    // sequence it read, named by its first byte.
+    std::optional<size_t> culprit;
+    for (size_t i = 0; i < text.size() && i < read;) {
+        const size_t length = Utf8Length(text, i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        culprit = i++;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;  // its trail bytes
+    }
+    if (!culprit) throw BuildError("the text is not UTF-8: save the file as UTF-8 or UTF-16");
+    const size_t lineStart = text.rfind('\n', *culprit) + 1;  // 0 on the first line
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(*culprit), '\n') + 1;
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[*culprit]));
+    throw BuildError("parse error at line " + std::to_string(line) + ", column " +
+                     std::to_string(*culprit - lineStart + 1) + ": byte " + byte +
+                     " is not UTF-8: save the file as UTF-8 or UTF-16");
+}
+
+// The JSON text in `bytes` as UTF-8 without a byte order mark.
+std::string JsonTextAsUtf8(std::string_view bytes) {
+    const auto starts = [&](std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; };
+    const auto zero = [&](size_t i) { return bytes[i] == '\0'; };
+    using namespace std::string_view_literals;
+    const char* utf32 = nullptr;
+    if (starts("\0\0\xFE\xFF"sv) || (bytes.size() >= 4 && zero(0) && zero(1) && zero(2) && !zero(3))) {
+        utf32 = "UTF-32BE";
+    } else if (starts("\xFF\xFE\0\0"sv) || (bytes.size() >= 4 && !zero(0) && zero(1) && zero(2) && zero(3))) {
+        utf32 = "UTF-32LE";
+    }
+    if (utf32 != nullptr) throw BuildError(std::string(utf32) + " text, which pxr does not read: save the file as UTF-8");
+    if (starts("\xEF\xBB\xBF"sv)) return std::string(bytes.substr(3));
+    if (starts("\xFF\xFE"sv)) return Utf16ToUtf8(bytes, 2, false);
+    if (starts("\xFE\xFF"sv)) return Utf16ToUtf8(bytes, 2, true);
+    if (bytes.size() >= 2 && zero(0) != zero(1)) return Utf16ToUtf8(bytes, 0, zero(0));
+    return std::string(bytes);
+}
+
+// ---------------------------------------------------------------------------
 // JSON paths and refusals
 // ---------------------------------------------------------------------------
 
@@ -536,7 +670,8 @@ std::string ToJsonText(const File& file) {
     return text + "\n}\n";
 }
 
-File FromJsonText(std::string_view text, std::vector<std::string>* warnings) {
+File FromJsonText(std::string_view bytes, std::vector<std::string>* warnings) {
+    const std::string text = JsonTextAsUtf8(bytes);
     TextCheck check;
     Json::sax_parse(text.begin(), text.end(), &check, nlohmann::json::input_format_t::json, /*strict=*/true,
                     /*ignore_comments=*/true);
@@ -544,6 +679,10 @@ File FromJsonText(std::string_view text, std::vector<std::string>* warnings) {
     Json root;
     try {
         root = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+    } catch (const Json::parse_error& e) {
+        const std::string message = Untagged(e.what());
+        if (message.find("ill-formed UTF-8") != std::string::npos) NotUtf8(text, e.byte);
+        throw BuildError(message);
     } catch (const Json::exception& e) {
         throw BuildError(Untagged(e.what()));
     }
