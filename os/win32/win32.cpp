@@ -85,6 +85,9 @@ bool NextFileEntry(HANDLE handle, WIN32_FIND_DATAA& found) {
 void CopyName(const WIN32_FIND_DATAA& found, FindData* data) {
     std::memcpy(data->cFileName, found.cFileName, sizeof data->cFileName);
     data->cFileName[kMaxPath - 1] = '\0';
+    static_assert(sizeof data->cAlternateFileName == sizeof found.cAlternateFileName);
+    std::memcpy(data->cAlternateFileName, found.cAlternateFileName, sizeof data->cAlternateFileName);
+    data->cAlternateFileName[sizeof data->cAlternateFileName - 1] = '\0';
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+// File names beyond ASCII as Windows' A functions give and take them: in
+// Windows-1252 with best fit, with 8.3 aliases, in NTFS's order.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "os/portable/code_page.h"
+#include "os/win32.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace portable = os::portable;
+
+// --- code page ------------------------------------------------------------------
+
+TEST(CodePage, NamesBecomeWindows1252WithBestFit) {
+    const struct {
+        const char* utf8;
+        const char* ansi;
+        bool lost;
+    } cases[] = {
+        {"Caf\xC3\xA9.pxr", "Caf\xE9.pxr", false},                 // é is in the code page
+        {"\xE2\x82\xAC \xC5\x92 \xC5\xB8", "\x80 \x8C \x9F", false},  // € Œ Ÿ: its 0x80..0x9F part
+        {"\xEF\xBC\xA1.pxr", "A.pxr", false},                       // full-width Ａ fits as A
+        {"\xEF\xBD\x9E\xEF\xBC\x81", "~!", false},                   // ～ ！: both ends of the full-width block
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xF3" "dz", false},      // Łódź: Ł ź lose their marks, ó stays
+        {"\xC4\xB2", "?", true},                                     // Ĳ has no fit
+        {"\xE6\x97\xA5\xE6\x9C\xAC.pxr", "??.pxr", true},            // 日本
+        {"\xF0\x9F\x98\x80", "??", true},                            // one character beyond the BMP, two units
+        {"a\xFF" "b", "a?b", true},                                  // not UTF-8: a name Windows cannot have
+        {"\xC2\x81", "\x81", false},                                  // U+0081 is the undefined byte 0x81
+        {"\xC2\x80", "?", true},                                      // U+0080 is not (0x80 is €)
+    };
+    for (const auto& c : cases) {
+        bool lost = !c.lost;
+        EXPECT_EQ(portable::AnsiFromUtf16(portable::Utf16FromUtf8(c.utf8), &lost), c.ansi) << c.utf8;
+        EXPECT_EQ(lost, c.lost) << c.utf8;
+    }
+    // Back from the code page: each byte one unit.
+    EXPECT_EQ(portable::Utf8FromUtf16(portable::Utf16FromAnsi("Caf\xE9 \x80\x8C\x9F\x81")),
+              "Caf\xC3\xA9 \xE2\x82\xAC\xC5\x92\xC5\xB8\xC2\x81");
+    EXPECT_EQ(portable::Utf8FromUtf16(portable::Utf16FromUtf8("\xF0\x9F\x98\x80 \xE6\x97\xA5")),
+              "\xF0\x9F\x98\x80 \xE6\x97\xA5");
+}
+
+TEST(CodePage, IllFormedUtf8BecomesOneReplacementPerByte) {
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE6\x97"}) {
+        const std::u16string wide = portable::Utf16FromUtf8(bad);
+        EXPECT_EQ(wide, std::u16string(std::char_traits<char>::length(bad), u'\uFFFD')) << bad;
+    }
+}
+
+// NTFS orders by the UTF-16 units upper-cased, where byte order of the UTF-8
+// (or of the code page) would put each pair the other way round.
+TEST(CodePage, NtfsOrderIsUpperCasedUtf16) {
+    const std::vector<std::pair<const char*, const char*>> before = {
+        {"\xC3\xA9", "\xC4\x80"},              // é (0xC9 upper) before Ā (0x100); UTF-8 has C3 A9 < C4 80 too, but
+        {"\xC4\x80", "\xC3\xBF"},              // Ā before ÿ (upper Ÿ, 0x178), where UTF-8 puts ÿ first
+        {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1"},  // 😀 (0xD83D) before Ａ (0xFF21): UTF-8 puts Ａ first
+        {"\xEF\xBD\x81", "\xEF\xBC\xA2"},      // ａ (upper 0xFF21) before Ｂ (0xFF22)
+        {"\xD0\xB1", "\xD0\xAF"},              // б (upper Б 0x411) before Я (0x42F)
+        {"\xCE\xB1", "\xCE\x92"},              // α (upper 0x391) before Β (0x392)
+        {"\xC5\x82", "\xC5\x83"},              // ł (upper Ł 0x141) before Ń (0x143)
+        {"\xC4\xBA", "\xC4\xBB"},              // ĺ (upper Ĺ 0x139, odd upper case) before Ļ (0x13B)
+        {"zeta", "_x"},                        // Z (0x5A) before _ (0x5F)
+    };
+    for (const auto& [a, b] : before) {
+        const std::u16string wa = portable::Utf16FromUtf8(a), wb = portable::Utf16FromUtf8(b);
+        EXPECT_TRUE(portable::NtfsNameLess(wa, wb)) << a << " before " << b;
+        EXPECT_FALSE(portable::NtfsNameLess(wb, wa)) << a << " before " << b;
+    }
+    EXPECT_TRUE(portable::NtfsNamesEqual(portable::Utf16FromUtf8("CAF\xC3\x89 \xD0\xAF \xC5\xB8"),
+                                         portable::Utf16FromUtf8("caf\xC3\xA9 \xD1\x8F \xC3\xBF")));
+    EXPECT_FALSE(portable::NtfsNamesEqual(u"A", u"\uFF21")) << "full-width is another letter";
+}
+
+// --- searching and opening ------------------------------------------------------
+
+class FileNames : public TempFolderTest {
+protected:
+    struct Found {
+        std::string name, alias;
+        bool operator==(const Found&) const = default;
+    };
+    friend std::ostream& operator<<(std::ostream& out, const Found& f) { return out << f.name << "|" << f.alias; }
+
+    static std::vector<Found> FindAll(const std::string& pattern) {
+        std::vector<Found> found;
+        os::FindData data{};
+        const os::FindHandle handle = os::FindFirstFileA(pattern.c_str(), &data);
+        if (handle == os::kInvalidFindHandle) return found;
+        do {
+            found.push_back({data.cFileName, data.cAlternateFileName});
+        } while (os::FindNextFileA(handle, &data));
+        os::FindClose(handle);
+        return found;
+    }
+
+    // The content of the file a path opens; "(none)" when it opens nothing.
+    static std::string Opened(const std::string& path) {
+        std::FILE* f = os::OpenFile(path.c_str(), "rb");
+        if (f == nullptr) return "(none)";
+        char buffer[64] = {};
+        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+        std::fclose(f);
+        return std::string(buffer, n);
+    }
+};
+
+// Each file holds its own UTF-8 name, so that what a path opens says which
+// file it is.
+constexpr const char* kNames[] = {
+    "A.pxr",
+    "Caf\xC3\xA9.pxr",                 // Café
+    "\xC5\x81\xC3\xB3" "d\xC5\xBA.pxr",  // Łódź
+    "\xE4\xB8\xAD\xE5\x9B\xBD.pxr",      // 中国
+    "\xE6\x97\xA5\xE6\x9C\xAC.pxr",      // 日本
+    "\xEF\xBC\xA1.pxr",                  // Ａ
+};
+
+TEST_F(FileNames, ListsAnsiNamesWithAliasesInNtfsOrder) {
+    for (const char* name : kNames) WriteText(name, name);
+    const std::vector<Found> expected = {
+        {"A.pxr", ""},                   // an 8.3 name: no alias
+        {"Caf\xE9.pxr", "CAF_~1.PXR"},   // é is no 8.3 character
+        {"L\xF3" "dz.pxr", "L_DZ~1.PXR"},
+        {"??.pxr", "__~1.PXR"},          // 中国 (0x4E2D) ...
+        {"??.pxr", "__~2.PXR"},          // ... before 日本 (0x65E5): numbered in that order
+        {"A.pxr", "A~1.PXR"},            // Ａ (0xFF21), last
+    };
+    EXPECT_EQ(FindAll(WinPath("*.pxr")), expected);
+    // Patterns see the UTF-16 name and the alias: one unit per '?'.
+    EXPECT_EQ(FindAll(WinPath("?.pxr")), (std::vector<Found>{expected[0], expected[5]}));
+    EXPECT_EQ(FindAll(WinPath("caf\xC9*")), (std::vector<Found>{expected[1]}));
+    EXPECT_EQ(FindAll(WinPath("__~2.*")), (std::vector<Found>{expected[4]}));
+}
+
+// What a search lists opens as Windows opens it: the alias opens its file,
+// the best-fit "A.pxr" opens the real A.pxr (another file), "??.pxr" is
+// refused and "Lódz.pxr" names no file.
+TEST_F(FileNames, AliasesOpenTheirFilesAndAnsiNamesOpenWhatWindowsOpens) {
+    for (const char* name : kNames) WriteText(name, name);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"A.pxr", kNames[0]},
+        {"Caf\xE9.pxr", kNames[1]},
+        {"CAF\xC9.PXR", kNames[1]},   // case does not matter, beyond ASCII either
+        {"CAF_~1.PXR", kNames[1]},
+        {"l_dz~1.pxr", kNames[2]},    // nor in an alias
+        {"__~1.PXR", kNames[3]},
+        {"__~2.PXR", kNames[4]},
+        {"A~1.PXR", kNames[5]},
+        {"L\xF3" "dz.pxr", "(none)"},
+        {"??.pxr", "(none)"},
+    };
+    for (const auto& [name, content] : cases) {
+        EXPECT_EQ(Opened(WinPath(name)), content) << name;
+        EXPECT_EQ(os::_access(WinPath(name).c_str(), 4), content == "(none)" ? -1 : 0) << name;
+    }
+    errno = 0;
+    EXPECT_EQ(os::OpenFile(WinPath("??.pxr").c_str(), "rb"), nullptr);
+    EXPECT_EQ(errno, EINVAL) << "a wildcard is no name, as on Windows";
+    // Not even where this file system holds a file by that name.
+    WriteText("*.pxr", "x");
+    EXPECT_EQ(Opened(WinPath("*.pxr")), "(none)");
+}
+
+TEST_F(FileNames, AliasesAreNumberedAroundTakenNames) {
+    const struct {
+        std::vector<const char*> names;
+        std::vector<Found> listed;
+    } cases[] = {
+        // A name that is an alias's 8.3 form already takes that number.
+        {{"Long Name One.pxr", "Long Name Two.pxr", "LONGNA~1.PXR"},
+         {{"Long Name One.pxr", "LONGNA~2.PXR"}, {"Long Name Two.pxr", "LONGNA~3.PXR"}, {"LONGNA~1.PXR", ""}}},
+        // From ~10 on the base gives up a character; a leading dot starts no
+        // extension; "+" and "," become "_"; spaces and dots drop out.
+        {{".hidden", "a+b,c.d.e", "x y.z.longext"}, {{".hidden", "HIDDEN~1"}, {"a+b,c.d.e", "A_B_CD~1.E"},
+                                                     {"x y.z.longext", "XYZ~1.LON"}}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) std::filesystem::remove(entry.path());
+        for (const char* name : c.names) WriteText(name, name);
+        EXPECT_EQ(FindAll(WinPath("*")), c.listed) << c.names[0];
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) std::filesystem::remove(entry.path());
+    for (int i = 1; i <= 10; ++i) WriteText("take number " + std::to_string(i) + ".pxr", std::to_string(i));
+    const std::vector<Found> found = FindAll(WinPath("*.pxr"));
+    ASSERT_EQ(found.size(), 10u);
+    EXPECT_EQ(found[0], (Found{"take number 1.pxr", "TAKENU~1.PXR"}));
+    EXPECT_EQ(found[1], (Found{"take number 10.pxr", "TAKENU~2.PXR"}));
+    EXPECT_EQ(found[9], (Found{"take number 9.pxr", "TAKEN~10.PXR"}));
+    EXPECT_EQ(Opened(WinPath("TAKEN~10.PXR")), "9");
+}
+
+// Folders in a path are found as files are: without regard to case, or by
+// their alias; a new file gets the name it was given, in UTF-8.
+TEST_F(FileNames, PathsResolveEachFolderAndNewFilesKeepTheirNames) {
+    std::filesystem::create_directories(LocalPath("J\xC3\xB6rg/\xE6\x97\xA5\xE6\x9C\xAC"));  // Jörg/日本
+    WriteText("J\xC3\xB6rg/\xE6\x97\xA5\xE6\x9C\xAC/take.pxr", "deep");
+    EXPECT_EQ(Opened(WinPath("J\xF6rg\\__~1\\take.pxr")), "deep");
+    EXPECT_EQ(Opened(WinPath("J\xD6RG\\__~1\\TAKE.PXR")), "deep");
+    EXPECT_EQ(FindAll(WinPath("J_RG~1\\__~1\\*.pxr")), (std::vector<Found>{{"take.pxr", ""}}));
+    EXPECT_EQ(Opened(WinPath("J\xF6rg\\??\\take.pxr")), "(none)");
+
+    std::FILE* out = os::OpenFile(WinPath("J\xF6rg\\new \xE9t\xE9.txt").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_TRUE(std::filesystem::exists(LocalPath("J\xC3\xB6rg/new \xC3\xA9t\xC3\xA9.txt")));
+}
+
+// The current directory comes in the code page too, so that paths built on
+// it reach the files; a folder the code page cannot spell comes with '?', and
+// paths built on it open nothing, as on Windows.
+TEST_F(FileNames, CurrentDirectoryComesInTheCodePage) {
+    std::filesystem::create_directories(LocalPath("J\xC3\xB6rg"));
+    std::filesystem::create_directories(LocalPath("\xE6\x97\xA5"));
+    WriteText("J\xC3\xB6rg/a.txt", "a");
+    WriteText("\xE6\x97\xA5/a.txt", "b");
+    char buffer[4096];
+    std::filesystem::current_path(LocalPath("J\xC3\xB6rg"));
+    ASSERT_GT(os::GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+    EXPECT_EQ(std::string(buffer), folder_.string() + "/J\xF6rg");
+    EXPECT_EQ(Opened(std::string(buffer) + "\\a.txt"), "a");
+    EXPECT_EQ(os::GetCurrentDirectoryA(0, nullptr), folder_.string().size() + 6) << "bytes of the code page";
+    std::filesystem::current_path(LocalPath("\xE6\x97\xA5"));
+    ASSERT_GT(os::GetCurrentDirectoryA(sizeof buffer, buffer), 0u);
+    EXPECT_EQ(std::string(buffer), folder_.string() + "/?");
+    EXPECT_EQ(Opened(std::string(buffer) + "\\a.txt"), "(none)");
+}
+
+}  // namespace
