@@ -16,6 +16,7 @@
 
 #include "hostsim/gamehost/gamehost.h"
 #include "hostsim/hostsim.h"
+#include "os/win32.h"
 
 using namespace gamehost;
 namespace fs = std::filesystem;
@@ -179,6 +180,83 @@ TEST_F(GuestDll, FopenTranslatesTextModeAndRefusesADirectory) {
         EXPECT_EQ(static_cast<int32_t>(Call("GuestReadFile", {guestText(folder.string()), guestText(mode), buffer, 64})),
                   -EACCES)
             << mode;
+}
+
+// FindFirstFileA as Windows serves it on a western system, and as the Linux
+// build's os layer lists: names in Windows-1252 with best fit, 8.3 aliases,
+// NTFS's order of the UTF-16 names. Through the guest's fopen each alias
+// opens its own file, and a name that did not survive the code page opens
+// what it opens on Windows: another file, or nothing.
+TEST_F(GuestDll, ListsFileNamesAsWindowsAndOpensWhatItLists) {
+    Machine& cpu = process_->Cpu();
+    const TempFolder temp("guest-names");
+    ASSERT_FALSE(temp.path.empty());
+    const auto guestText = [&cpu](const std::string& text) {
+        const uint32_t at = cpu.AllocStatic(static_cast<uint32_t>(text.size() + 1));
+        std::memcpy(At<char>(at), text.c_str(), text.size() + 1);
+        return at;
+    };
+    // Each file holds its own name, so that what opens says which file it is.
+    for (const char* name : {"A.pxr", "Caf\xC3\xA9.pxr", "\xC5\x81\xC3\xB3" "d\xC5\xBA.pxr",
+                             "\xE4\xB8\xAD\xE5\x9B\xBD.pxr", "\xE6\x97\xA5\xE6\x9C\xAC.pxr", "\xEF\xBC\xA1.pxr",
+                             "take.pxrold", "notes.txt"})
+        std::ofstream(temp.path / name, std::ios::binary) << name;
+    const std::string pattern = temp.path.string() + "\\*.pxr";
+
+    const uint32_t buffer = cpu.AllocStatic(1024);
+    ASSERT_EQ(Call("GuestListFiles", {guestText(pattern), buffer, 1024}), 7u);
+    const std::string guestList = At<char>(buffer);
+    EXPECT_EQ(guestList,
+              "A.pxr|\n"
+              "Caf\xE9.pxr|CAF_~1.PXR\n"
+              "take.pxrold|TAKE~1.PXR\n"  // matched through its alias
+              "L\xF3" "dz.pxr|L_DZ~1.PXR\n"  // Ł (U+0141) after ASCII
+              "??.pxr|__~1.PXR\n"         // 中国 (U+4E2D) before ...
+              "??.pxr|__~2.PXR\n"         // ... 日本 (U+65E5)
+              "A.pxr|A~1.PXR\n");         // Ａ (U+FF21) last
+    std::string nativeList;
+    os::FindData found{};
+    const os::FindHandle search = os::FindFirstFileA(pattern.c_str(), &found);
+    ASSERT_NE(search, os::kInvalidFindHandle);
+    do {
+        nativeList += std::string(found.cFileName) + "|" + found.cAlternateFileName + "\n";
+    } while (os::FindNextFileA(search, &found));
+    os::FindClose(search);
+    EXPECT_EQ(guestList, nativeList) << "the emulator and the Linux build list alike";
+
+    const std::pair<std::string, std::string> opens[] = {
+        {"A.pxr", "A.pxr"},
+        {"Caf\xE9.pxr", "Caf\xC3\xA9.pxr"},
+        {"CAF_~1.PXR", "Caf\xC3\xA9.pxr"},
+        {"L_DZ~1.PXR", "\xC5\x81\xC3\xB3" "d\xC5\xBA.pxr"},
+        {"__~1.PXR", "\xE4\xB8\xAD\xE5\x9B\xBD.pxr"},
+        {"__~2.PXR", "\xE6\x97\xA5\xE6\x9C\xAC.pxr"},
+        {"A~1.PXR", "\xEF\xBC\xA1.pxr"},
+        {"L\xF3" "dz.pxr", "-" + std::to_string(ENOENT)},
+        {"??.pxr", "-" + std::to_string(EINVAL)},
+    };
+    for (const auto& [name, content] : opens) {
+        const int32_t n = static_cast<int32_t>(
+            Call("GuestReadFile", {guestText(temp.path.string() + "\\" + name), guestText("rb"), buffer, 64}));
+        EXPECT_EQ(n < 0 ? std::to_string(n) : std::string(At<char>(buffer), static_cast<size_t>(n)), content) << name;
+    }
+}
+
+// The ANSI code page's conversions: Windows-1252, with best fit unless the
+// caller asks for none (WC_NO_BEST_FIT_CHARS).
+TEST_F(GuestDll, ConvertsTheAnsiCodePageAsWindows1252) {
+    Machine& cpu = process_->Cpu();
+    const std::u16string wide = u"\uFF21\u20AC\u00E9\u65E5";  // Ａ € é 日
+    const uint32_t in = cpu.AllocStatic(static_cast<uint32_t>((wide.size() + 1) * 2)), out = cpu.AllocStatic(16);
+    std::memcpy(At<char16_t>(in), wide.c_str(), (wide.size() + 1) * 2);
+    EXPECT_EQ(Call("GuestToAnsi", {in, out, 16, 0}), 1u);
+    EXPECT_STREQ(At<char>(out), "A\x80\xE9?");
+    EXPECT_EQ(Call("GuestToAnsi", {in, out, 16, 0x400}), 1u);
+    EXPECT_STREQ(At<char>(out), "?\x80\xE9?");
+    const uint32_t wideOut = cpu.AllocStatic(16);
+    std::strcpy(At<char>(out), "\x80\xE9\x9F");
+    ASSERT_EQ(Call("GuestFromAnsi", {out, wideOut, 8}), 4u);
+    EXPECT_EQ(std::u16string(At<char16_t>(wideOut)), u"\u20AC\u00E9\u0178");
 }
 
 // The emulator calling guest code in each convention: argument order, who
