@@ -1,4 +1,5 @@
-// Measuring and drawing text with a bitmap font.
+// Measuring and drawing text with a bitmap font. Text is single-byte
+// Windows-1252, the code page Windows gives file names in.
 #include <array>
 #include <cstring>
 
@@ -31,11 +32,22 @@ unsigned CellOf(unsigned char ch) { return static_cast<unsigned>(ch) - kFirstGly
 
 bool HasGlyph(unsigned cell) { return cell < kCells; }
 
+// Windows-1252's 0xF0..0xFF, the cells right after the grid's: drawn from the
+// font's second texture (a row of cells of the grid's size, 5/8 of that
+// texture's height), or, for a font without one, as these letters of the
+// grid without their marks (÷ has none).
+constexpr unsigned kHighCells = 16;
+constexpr float kHighCellV = 0.625f;
+constexpr char kHighFallback[kHighCells + 1] = "dnooooo?ouuuuypy";
+bool IsHighCell(unsigned cell) { return cell - kCells < kHighCells; }
+unsigned FallbackCell(unsigned highCell) { return CellOf(static_cast<unsigned char>(kHighFallback[highCell - kCells])); }
+
 // The advance of the character in this cell, in width units; 0 where the table has no entry.
 int AdvanceOf(const GUIFont& font, unsigned cell) {
     if (cell == kSpaceCell) return font.metrics.spaceWidth;
-    if (!HasGlyph(cell)) return 0;
-    return font.metrics.widths[cell];
+    if (HasGlyph(cell)) return font.metrics.widths[cell];
+    if (!IsHighCell(cell)) return 0;
+    return font.highTexture != nullptr ? font.highWidths[cell - kCells] : font.metrics.widths[FallbackCell(cell)];
 }
 
 // Width units to pixels at a text size of sizePx pixels.
@@ -59,6 +71,13 @@ constexpr std::array<CellRect, kCells> MakeCellRects() {
 }
 constexpr std::array<CellRect, kCells> kCellRects = MakeCellRects();
 
+constexpr std::array<CellRect, kHighCells> MakeHighCellRects() {
+    std::array<CellRect, kHighCells> rects{};
+    for (unsigned i = 0; i < kHighCells; ++i) rects[i] = CellRect{i * kCellU, 0, i * kCellU + kCellU, kHighCellV};
+    return rects;
+}
+constexpr std::array<CellRect, kHighCells> kHighCellRects = MakeHighCellRects();
+
 // What the glyphs of one line share, worked out once for the line.
 struct GlyphLine {
     CommandRun* queue;
@@ -73,14 +92,27 @@ GlyphLine LineOf(CommandRun& queue, const GUIFont& font, float y, float size, Qu
                      kCellWidthPerSize * size};
 }
 
-// Queues a glyph cell (one of the grid's), its left edge at x pixels.
-inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
-    DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, line.texture);
+// Queues a glyph cell of texture, its left edge at x pixels.
+inline void QueueCell(const GlyphLine& line, HostAddr texture, const CellRect& rect, float x) {
+    DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, texture);
     if (out == nullptr) return;
     QuadLanes uv;
-    std::memcpy(&uv, &kCellRects[cell], sizeof uv);
+    std::memcpy(&uv, &rect, sizeof uv);
     const float right = static_cast<float>(x + line.cellWidth);
     WriteRowRect(out, line.row, x, right, uv);
+}
+
+// Queues a glyph cell (one of the grid's), its left edge at x pixels.
+inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
+    QueueCell(line, line.texture, kCellRects[cell], x);
+}
+
+// Queues one of 0xF0..0xFF: from the font's second texture, or its fallback letter.
+void QueueHighGlyph(const GlyphLine& line, const GUIFont& font, unsigned cell, float x) {
+    if (font.highTexture != nullptr)
+        QueueCell(line, HostAddr::Of(font.highTexture), kHighCellRects[cell - kCells], x);
+    else
+        QueueGlyph(line, FallbackCell(cell), x);
 }
 
 }  // namespace
@@ -123,8 +155,11 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
     const GlyphLine line = LineOf(run, *font, py, ps, QuadColour{r, g, b, a});
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned cell = CellOf(static_cast<unsigned char>(*p));
-        // A space, and a character outside the grid, queue nothing.
-        if (cell != kSpaceCell && HasGlyph(cell)) QueueGlyph(line, cell, px);
+        // A space, and a control character, queue nothing.
+        if (cell != kSpaceCell && HasGlyph(cell))
+            QueueGlyph(line, cell, px);
+        else if (IsHighCell(cell))
+            QueueHighGlyph(line, *font, cell, px);
         px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, cell), ps));
     }
     EndRun(run);
@@ -133,9 +168,14 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
 
 void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                uint8_t a) {
-    // Outside the grid there is no cell to draw.
-    if (font == nullptr || !HasGlyph(CellOf(ch))) return;
+    // A control character has no cell to draw.
+    const unsigned cell = CellOf(ch);
+    if (font == nullptr || !(HasGlyph(cell) || IsHighCell(cell))) return;
     CommandRun run = StartRun(*Host().DrawQueue);
-    QueueGlyph(LineOf(run, *font, y, size, QuadColour{r, g, b, a}), CellOf(ch), x);
+    const GlyphLine line = LineOf(run, *font, y, size, QuadColour{r, g, b, a});
+    if (HasGlyph(cell))
+        QueueGlyph(line, cell, x);
+    else
+        QueueHighGlyph(line, *font, cell, x);
     EndRun(run);
 }
