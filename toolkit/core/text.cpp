@@ -32,13 +32,18 @@ unsigned CellOf(unsigned char ch) { return static_cast<unsigned>(ch) - kFirstGly
 
 bool HasGlyph(unsigned cell) { return cell < kCells; }
 
-// Windows-1252's 0xF0..0xFF, the cells right after the grid's: drawn from the
-// font's second texture (a row of cells of the grid's size, 5/8 of that
-// texture's height), or, for a font without one, as these letters of the
-// grid without their marks (÷ has none).
+// Windows-1252's 0xF0..0xFF, the cells right after the grid's, come from the
+// font's second texture, and with them the grid's last row, 0xE0..0xEF: that
+// row runs past the bottom edge of the grid's texture (13 rows of 5/64), and
+// the second texture holds it whole. There the two rows (0xE0.., 0xF0..) are
+// cells of the grid's size, 5/16 of that texture's height each. A font
+// without one draws 0xE0..0xEF from the grid and 0xF0..0xFF as these letters
+// of the grid without their marks (÷ has none).
 constexpr unsigned kHighCells = 16;
-constexpr float kHighCellV = 0.625f;
-constexpr char kHighFallback[kHighCells + 1] = "dnooooo?ouuuuypy";
+constexpr unsigned kSecondFirstCell = kCells - kGridColumns;  // 0xE0
+constexpr unsigned kSecondCells = kGridColumns + kHighCells;  // 0xE0..0xFF
+constexpr float kSecondCellV = 0.3125f;
+constexpr char kHighFallback[kHighCells + 1] = "dnooooo?ouuuuyty";
 bool IsHighCell(unsigned cell) { return cell - kCells < kHighCells; }
 unsigned FallbackCell(unsigned highCell) { return CellOf(static_cast<unsigned char>(kHighFallback[highCell - kCells])); }
 
@@ -71,12 +76,16 @@ constexpr std::array<CellRect, kCells> MakeCellRects() {
 }
 constexpr std::array<CellRect, kCells> kCellRects = MakeCellRects();
 
-constexpr std::array<CellRect, kHighCells> MakeHighCellRects() {
-    std::array<CellRect, kHighCells> rects{};
-    for (unsigned i = 0; i < kHighCells; ++i) rects[i] = CellRect{i * kCellU, 0, i * kCellU + kCellU, kHighCellV};
+constexpr std::array<CellRect, kSecondCells> MakeSecondCellRects() {
+    std::array<CellRect, kSecondCells> rects{};
+    for (unsigned i = 0; i < kSecondCells; ++i) {
+        const float uLeft = static_cast<float>(i % kGridColumns) * kCellU;
+        const float vTop = static_cast<float>(i / kGridColumns) * kSecondCellV;
+        rects[i] = CellRect{uLeft, vTop, uLeft + kCellU, vTop + kSecondCellV};
+    }
     return rects;
 }
-constexpr std::array<CellRect, kHighCells> kHighCellRects = MakeHighCellRects();
+constexpr std::array<CellRect, kSecondCells> kSecondCellRects = MakeSecondCellRects();
 
 // What the glyphs of one line share, worked out once for the line.
 struct GlyphLine {
@@ -107,12 +116,13 @@ inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
     QueueCell(line, line.texture, kCellRects[cell], x);
 }
 
-// Queues one of 0xF0..0xFF: from the font's second texture, or its fallback letter.
-void QueueHighGlyph(const GlyphLine& line, const GUIFont& font, unsigned cell, float x) {
+// Queues one of 0xE0..0xFF: from the font's second texture, or else from
+// the grid, 0xF0..0xFF as their fallback letters.
+void QueueUpperGlyph(const GlyphLine& line, const GUIFont& font, unsigned cell, float x) {
     if (font.highTexture != nullptr)
-        QueueCell(line, HostAddr::Of(font.highTexture), kHighCellRects[cell - kCells], x);
+        QueueCell(line, HostAddr::Of(font.highTexture), kSecondCellRects[cell - kSecondFirstCell], x);
     else
-        QueueGlyph(line, FallbackCell(cell), x);
+        QueueGlyph(line, HasGlyph(cell) ? cell : FallbackCell(cell), x);
 }
 
 }  // namespace
@@ -156,10 +166,11 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned cell = CellOf(static_cast<unsigned char>(*p));
         // A space, and a control character, queue nothing.
-        if (cell != kSpaceCell && HasGlyph(cell))
-            QueueGlyph(line, cell, px);
-        else if (IsHighCell(cell))
-            QueueHighGlyph(line, *font, cell, px);
+        if (cell < kSecondFirstCell) {
+            if (cell != kSpaceCell) QueueGlyph(line, cell, px);
+        } else if (cell < kSecondFirstCell + kSecondCells) {
+            QueueUpperGlyph(line, *font, cell, px);
+        }
         px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, cell), ps));
     }
     EndRun(run);
@@ -173,9 +184,9 @@ void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, ui
     if (font == nullptr || !(HasGlyph(cell) || IsHighCell(cell))) return;
     CommandRun run = StartRun(*Host().DrawQueue);
     const GlyphLine line = LineOf(run, *font, y, size, QuadColour{r, g, b, a});
-    if (HasGlyph(cell))
+    if (cell < kSecondFirstCell)
         QueueGlyph(line, cell, x);
     else
-        QueueHighGlyph(line, *font, cell, x);
+        QueueUpperGlyph(line, *font, cell, x);
     EndRun(run);
 }

@@ -29,13 +29,13 @@ std::vector<Texture> DrawGuiTextures();
 struct Font {
     Texture texture;                // the glyph grid
     std::array<uint8_t, 210> metrics{};  // widths of 0x20..0xEF, space width, fixed width
-    Texture high;                   // 0xF0..0xFF: one row of cells of the grid's size, 1/8 of its height
+    Texture high;                   // 0xE0..0xFF: two rows of cells of the grid's size, 1/4 of its height
     std::array<uint8_t, 16> highWidths{};  // their widths
 };
 
 // Renders the characters 0x20 to 0xEF of a TrueType font (Windows-1252) into
-// a square grid texture of `size` pixels, named `textureName`, and 0xF0 to
-// 0xFF into a texture `textureName`_high of one row; measures their widths
+// a square grid texture of `size` pixels, named `textureName`, and 0xE0 to
+// 0xFF into a texture `textureName`_high of two rows; measures their widths
 // in 1/32 of a cell. False with the reason in `error` when the font cannot be
 // read.
 bool RenderFont(const std::string& fontFile, int size, const std::string& textureName, Font& font,

@@ -4,7 +4,11 @@
 // tint it. Widths are the glyphs' advances in 1/32 of the cell width.
 // Single-byte text is Windows-1252, the code page file names come in: its
 // characters 0x80 to 0xEF are in the grid, and 0xF0 to 0xFF, for which the
-// grid has no room, in a second texture of one row of cells of the same size.
+// grid has no room, in a second texture of cells of the same size. Its first
+// row repeats 0xE0 to 0xEF: the grid's 13 rows of 5/64 are 65/64 of its
+// height, so its last row runs past the texture's bottom edge (wrapped, the
+// edge of the texture's top would show under those glyphs, and the cedilla
+// of ç is cut), and text draws them whole from the second texture instead.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -25,8 +29,9 @@ constexpr double kRowShare = 5.0 / 64.0;
 constexpr int kWidthUnits = 32;  // a width of 32 advances one whole cell
 constexpr int kSpaceIndex = 208, kFixedIndex = 209;
 constexpr int kPropRows = 12, kPropColumns = 8;  // the .DAT file's widths: 0x20 .. 0x7F
-constexpr int kHighFirstChar = 0xF0, kHighCharCount = 16;
-constexpr int kHighHeightShare = 8;  // the second texture is 1/8 as high as the grid: a row of 5/64 fits
+constexpr int kSecondFirstChar = 0xE0, kSecondCharCount = 32;  // the second texture: 0xE0 .. 0xFF
+constexpr int kHighFirstChar = 0xF0;                            // the characters past the grid
+constexpr int kSecondHeightShare = 4;  // it is 1/4 as high as the grid: two rows of 5/64 fit
 constexpr int kPropHighFirst = 0x80, kPropHighRows = 16;  // [PROP_HIGH]: 0x80 .. 0xFF
 
 // Unicode of the single-byte characters 0x80..0x9F (Windows code page 1252);
@@ -90,7 +95,7 @@ bool RenderFont(const std::string& fontFile, int size, const std::string& textur
     const int baseline = (cellH - (ascent + descent)) / 2 + ascent;
 
     font.texture = BlankTexture(textureName, size, size);
-    font.high = BlankTexture(textureName + "_high", size, size / kHighHeightShare);
+    font.high = BlankTexture(textureName + "_high", size, size / kSecondHeightShare);
     // Draws character ch into the cell at (cellX, cellY) of t; its width, 0
     // when the font has no glyph for it.
     const auto renderGlyph = [&](int ch, Texture& t, int cellX, int cellY) {
@@ -107,8 +112,11 @@ bool RenderFont(const std::string& fontFile, int size, const std::string& textur
         font.metrics[n] = static_cast<uint8_t>(width);
         widest = std::max(widest, width);
     }
-    for (int n = 0; n < kHighCharCount; ++n)
-        font.highWidths[n] = static_cast<uint8_t>(renderGlyph(kHighFirstChar + n, font.high, n * cellW, 0));
+    for (int n = 0; n < kSecondCharCount; ++n) {
+        const int ch = kSecondFirstChar + n;
+        const int width = renderGlyph(ch, font.high, (n % kColumns) * cellW, (n / kColumns) * cellH);
+        if (ch >= kHighFirstChar) font.highWidths[ch - kHighFirstChar] = static_cast<uint8_t>(width);
+    }
     font.metrics[kSpaceIndex] = font.metrics[0];
     font.metrics[kFixedIndex] = static_cast<uint8_t>(widest);
     return true;

@@ -109,13 +109,14 @@ static_assert(sizeof(GUIFontMetrics) == 210);
 // A bitmap font: a texture with 16 columns of glyph cells, and its widths.
 // Single-byte text is Windows-1252. Its characters 0xF0 to 0xFF lie past the
 // grid and the width table: a font of our own keeps them in a second texture
-// ("font_high", one row of cells of the grid's size at its top, 1/8 of the
-// grid's height) with their widths. Without it (the host's font) they draw as
-// their letters without marks.
+// ("font_high", 1/4 of the grid's height: a row of 0xE0..0xEF, whose cells in
+// the grid run past its texture's edge, and a row of 0xF0..0xFF, in cells of
+// the grid's size) with their widths. Without it (the host's font) they draw
+// as their letters without marks.
 struct GUIFont {
     HostTexture* texture;
     GUIFontMetrics metrics;
-    HostTexture* highTexture;  // 0xF0..0xFF, null when the font has none
+    HostTexture* highTexture;  // 0xE0..0xFF, null when the font has none
     int8_t highWidths[16];     // their widths
 };
 
