@@ -107,6 +107,35 @@ TEST_F(PanelPicture, LoadWindowWithLongNames) {
     EXPECT_TRUE(MatchesGolden(Render(), "panel_load_window_long_names"));
 }
 
+// Names beyond ASCII as the game lists them: in the ANSI code page, drawn with
+// px_font's own glyphs ("Café", "smörgåsbord"); "日本.pxr", which the code
+// page cannot spell, by its 8.3 alias; "Ａ.pxr", whose best fit "A.pxr" would
+// open the real A.pxr beside it, by its alias too.
+TEST_F(PanelPicture, LoadWindowWithNamesBeyondAscii) {
+    for (const char* name : {"A.pxr", "Caf\xC3\xA9.pxr", "\xE6\x97\xA5\xE6\x9C\xAC.pxr", "\xEF\xBC\xA1.pxr",
+                             "sm\xC3\xB6rg\xC3\xA5sbord.pxr", "\xC3\x86r\xC3\xB8 \xE2\x80\x93 Se\xC3\xB1or.pxr"})
+        AddAnimationFile(name, DemoAnimationBytes());
+    hostsim::Reset();  // the list is read again
+    Frame();
+    ToggleFreeCamera();
+    ShowAnimationWindows();
+    ClickListRow(2);
+    PointAt(InWindowX(gPanels.loadWindow, gPanels.openButton->x) + 40, 700);
+    const char* expected[] = {"A.pxr", "Caf\xE9.pxr", "demo.pxr", "flyby.pxr", "orbit.pxr", "sm\xF6rg\xE5sbord.pxr",
+                              "\xC6r\xF8 \x96 Se\xF1or.pxr", "__~1.PXR", "A~1.PXR"};
+    ASSERT_EQ(gPanels.fileList->rowCount, 9);
+    for (int i = 0; i < 9; ++i) EXPECT_STREQ(gPanels.fileList->rows[i], expected[i]) << i;
+    // The window alone, and a tight allowance: one accent missing or one
+    // glyph out of place is some tens of pixels.
+    const hostsim::Picture picture = Render();
+    hostsim::Picture window;
+    window.width = 200;
+    window.height = 260;
+    for (int y = 380; y < 380 + window.height; ++y)
+        window.rgba.insert(window.rgba.end(), picture.At(862, y), picture.At(862, y) + window.width * 4);
+    EXPECT_TRUE(MatchesGolden(window, "panel_load_window_names", GoldenTolerance{16, 0.0002}));
+}
+
 // An empty animation folder: the list says where the files go.
 TEST_F(PanelPicture, LoadWindowWithoutFiles) {
     for (const char* name : {"demo.pxr", "flyby.pxr", "orbit.pxr"})
