@@ -33,7 +33,7 @@ bool IsAnimationFileName(const char* name) {
 // up again tells: the file it reaches must carry the same 8.3 alias. A file
 // without an alias has an 8.3 name, which the code page holds.
 bool NameOpensItsFile(const os::FindData& found) {
-    if (std::strpbrk(found.cFileName, "?*") != nullptr) return false;
+    if (std::strchr(found.cFileName, '?') != nullptr || std::strchr(found.cFileName, '*') != nullptr) return false;
     if (found.cAlternateFileName[0] == '\0') return true;
     char path[os::kMaxPath * 2];
     if (!JoinPath(path, sizeof path, gGameDirectory, kAnimationFolder) ||

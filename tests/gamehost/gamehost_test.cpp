@@ -15,7 +15,9 @@
 #include <map>
 
 #include "hostsim/gamehost/gamehost.h"
+#include "golden.h"
 #include "hostsim/hostsim.h"
+#include "hostsim/render/renderer.h"
 #include "os/win32.h"
 
 using namespace gamehost;
@@ -560,6 +562,69 @@ TEST(GameBuildDlls, SettingsThatAreNotFiniteDecimalsReadZero) {
                          0),
               0u)
         << text;
+}
+
+// The game build's load window lists names beyond ASCII as the Linux build's
+// does, to the same golden picture (tests/panels): the game build's os layer
+// hands the emulator's 8.3 aliases on, the plug-in lists by alias what does
+// not open its own file, and the toolkit draws Windows-1252 with px_font.
+TEST(GameBuildDlls, LoadWindowListsNamesBeyondAsciiAsTheLinuxBuild) {
+    const TempFolder temp("names-game");
+    const fs::path& game = temp.path;
+    ASSERT_FALSE(game.empty());
+    const fs::path tree = PX_GAME_TREE;
+    for (const char* file : {"MODELS/pelorix.txd", "DATA/FONTS/px_font.DAT", "DATA/FONTS/px_font.TXD"}) {
+        fs::create_directories((game / file).parent_path());
+        fs::copy_file(tree / file, game / file);
+    }
+    fs::create_directories(game / "CLEO" / "Pelorix");
+    for (const char* name : {"demo.pxr", "flyby.pxr", "orbit.pxr", "A.pxr", "Caf\xC3\xA9.pxr", "\xE6\x97\xA5\xE6\x9C\xAC.pxr",
+                             "\xEF\xBC\xA1.pxr", "sm\xC3\xB6rg\xC3\xA5sbord.pxr", "\xC3\x86r\xC3\xB8 \xE2\x80\x93 Se\xC3\xB1or.pxr"})
+        fs::copy_file(tree / "CLEO" / "Pelorix" / "demo.pxr", game / "CLEO" / "Pelorix" / name);
+    const fs::path before = fs::current_path();
+    fs::current_path(game);
+    hostsim::NewHost();
+    hostsim::SetWorldMoves(false);
+    std::string error;
+    ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error)) << error;
+    const auto keys = [](std::initializer_list<int> held) {
+        for (const int key : held) hostsim::SetKey(key, true);
+        hostsim::Frame(16);
+        for (const int key : held) hostsim::SetKey(key, false);
+        hostsim::Frame(16);
+    };
+    // As the Linux build's picture test goes: the host's resets, the free
+    // camera (Alt + C), the animation windows (numeric *).
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0) hostsim::Frame(16);
+        hostsim::Reset();
+        hostsim::Frame(16);
+        keys({18, 'C'});
+    }
+    keys({106});
+    EXPECT_EQ(GameBuildFailure(), "");
+    // The Linux build's test draws over bands of colour; the window's corners show them.
+    hostsim::Picture background;
+    background.width = *hostsim::Table().HostScreenWidth;
+    background.height = *hostsim::Table().HostScreenHeight;
+    background.rgba.resize(static_cast<size_t>(background.width) * background.height * 4);
+    for (int y = 0; y < background.height; ++y)
+        for (int x = 0; x < background.width; ++x) {
+            uint8_t* px = &background.rgba[(static_cast<size_t>(y) * background.width + x) * 4];
+            px[0] = static_cast<uint8_t>(60 + (y * 120) / background.height);
+            px[1] = static_cast<uint8_t>(((x / 160) % 2) ? 150 : 110);
+            px[2] = static_cast<uint8_t>(200 - (y * 120) / background.height);
+            px[3] = 255;
+        }
+    const hostsim::Picture picture = hostsim::RenderLastFrame(&background);
+    StopGameBuild();
+    fs::current_path(before);
+    hostsim::Picture window;
+    window.width = 200;
+    window.height = 260;
+    for (int y = 380; y < 380 + window.height; ++y)
+        window.rgba.insert(window.rgba.end(), picture.At(862, y), picture.At(862, y) + window.width * 4);
+    EXPECT_TRUE(MatchesGolden(window, "panel_load_window_names", GoldenTolerance{16, 0.0002}));
 }
 
 namespace {

@@ -119,8 +119,8 @@ TEST_F(PanelPicture, LoadWindowWithNamesBeyondAscii) {
     Frame();
     ToggleFreeCamera();
     ShowAnimationWindows();
-    ClickListRow(2);
-    PointAt(InWindowX(gPanels.loadWindow, gPanels.openButton->x) + 40, 700);
+    // The cursor stays where it starts, off the window: the emulator's test
+    // of the game build draws the same window to this golden.
     const char* expected[] = {"A.pxr", "Caf\xE9.pxr", "demo.pxr", "flyby.pxr", "orbit.pxr", "sm\xF6rg\xE5sbord.pxr",
                               "\xC6r\xF8 \x96 Se\xF1or.pxr", "__~1.PXR", "A~1.PXR"};
     ASSERT_EQ(gPanels.fileList->rowCount, 9);
