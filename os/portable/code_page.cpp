@@ -186,6 +186,12 @@ char16_t UpcaseNtfs(char16_t u) {
     return u;
 }
 
+std::u16string UpcaseNtfs(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& u : out) u = UpcaseNtfs(u);
+    return out;
+}
+
 bool NtfsNameLess(std::u16string_view a, std::u16string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char16_t x, char16_t y) { return UpcaseNtfs(x) < UpcaseNtfs(y); });

@@ -42,6 +42,7 @@ std::string AnsiFromUtf16(std::u16string_view utf16, bool* lost = nullptr);
 // players name files in: ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic
 // and the full-width Latin letters. Any other unit is its own upper case.
 char16_t UpcaseNtfs(char16_t unit);
+std::u16string UpcaseNtfs(std::u16string_view text);
 
 // NTFS's order of the names in a folder: both upper-cased unit by unit, then
 // compared as unsigned 16-bit numbers. So "_" (0x5F) comes after letters,

@@ -94,7 +94,11 @@ void GiveAliases(std::vector<FolderEntry>& entries) {
     }
 }
 
-bool IsRegularFile(const std::string& path) {
+// What the directory entry says, where it says it; a link (to a file or
+// not) and a file system that does not say are asked.
+bool IsRegularFile(const dirent& entry, const std::string& path) {
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -113,17 +117,18 @@ std::vector<FolderEntry> ReadFolder(const std::string& localFolder) {
         FolderEntry e;
         e.local = name;
         e.wide = Utf16FromUtf8(name);
+        e.upper = UpcaseNtfs(e.wide);
         e.ansi = AnsiFromUtf16(e.wide);
-        e.regularFile = IsRegularFile(localFolder + "/" + name);
+        e.regularFile = IsRegularFile(*entry, localFolder + "/" + name);
         entries.push_back(std::move(e));
     }
     closedir(dir);
+    // NTFS's order (NtfsNameLess) on the names upper-cased once. Names NTFS
+    // takes for one ("a" and "A") cannot share a folder there; here they
+    // still get a fixed order.
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-        if (NtfsNameLess(a.wide, b.wide)) return true;
-        if (NtfsNameLess(b.wide, a.wide)) return false;
-        // Names NTFS takes for one ("a" and "A") cannot share a folder
-        // there; here they still get a fixed order.
-        return a.local < b.local;
+        const int order = a.upper.compare(b.upper);
+        return order != 0 ? order < 0 : a.local < b.local;
     });
     GiveAliases(entries);
     return entries;
@@ -136,8 +141,9 @@ const FolderEntry* FindEntry(const std::vector<FolderEntry>& entries, std::strin
     // can hold side by side, each opens itself.
     for (const FolderEntry& e : entries)
         if (e.local == local) return &e;
+    const std::u16string upper = UpcaseNtfs(wide);
     for (const FolderEntry& e : entries)
-        if (NtfsNamesEqual(e.wide, wide)) return &e;
+        if (e.upper == upper) return &e;
     for (const FolderEntry& e : entries)
         if (!e.alias.empty() && EqualsIgnoreCase(e.alias, ansiName)) return &e;
     return nullptr;

@@ -15,6 +15,7 @@ namespace os::portable {
 struct FolderEntry {
     std::string local;     // the name on the local file system (UTF-8 bytes)
     std::u16string wide;   // the name as NTFS would keep it
+    std::u16string upper;  // wide in NTFS's upper case: the key of its order
     std::string ansi;      // the name in Windows-1252 with best fit, '?' for what it cannot hold
     std::string alias;     // the 8.3 alias, upper case; empty when the name is a valid 8.3 name itself
     bool regularFile = false;

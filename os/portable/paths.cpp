@@ -48,9 +48,12 @@ bool Exists(const std::string& local) {
 }  // namespace
 
 std::string MapToLocal(const char* path) {
-    std::string ansi = path ? path : "";
-    std::replace(ansi.begin(), ansi.end(), '\\', '/');
-    return Utf8FromUtf16(Utf16FromAnsi(ansi));
+    std::string local = path ? path : "";
+    std::replace(local.begin(), local.end(), '\\', '/');
+    // ASCII, nearly every path, is the same in both.
+    if (std::all_of(local.begin(), local.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return local;
+    return Utf8FromUtf16(Utf16FromAnsi(local));
 }
 
 std::string ResolveLocal(const char* path) {

@@ -66,10 +66,11 @@ void FillFileList(GUIList* list) {
     os::FindData found{};
     const os::FindHandle search = os::FindFirstFileA(gFormatBuffer, &found);
     if (search == os::kInvalidFindHandle) return;
-    // The list keeps its first hundred rows and ignores the rest.
+    // The list keeps its first hundred rows; the rest of the folder is not
+    // looked at (each name may cost a look-up of its own).
     do {
         if (!IsAnimationFileName(found.cFileName)) continue;
         if (const char* name = ListedName(found)) list->AddRow(name);
-    } while (os::FindNextFileA(search, &found));
+    } while (list->rowCount < GUIList::kMaxRows && os::FindNextFileA(search, &found));
     os::FindClose(search);
 }

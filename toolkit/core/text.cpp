@@ -47,12 +47,18 @@ constexpr char kHighFallback[kHighCells + 1] = "dnooooo?ouuuuyty";
 bool IsHighCell(unsigned cell) { return cell - kCells < kHighCells; }
 unsigned FallbackCell(unsigned highCell) { return CellOf(static_cast<unsigned char>(kHighFallback[highCell - kCells])); }
 
-// The advance of the character in this cell, in width units; 0 where the table has no entry.
-int AdvanceOf(const GUIFont& font, unsigned cell) {
-    if (cell == kSpaceCell) return font.metrics.spaceWidth;
-    if (HasGlyph(cell)) return font.metrics.widths[cell];
+// The advance of one of 0xF0..0xFF (or of a control character, 0), in
+// width units. Apart, so that the common path below stays small.
+[[gnu::noinline, gnu::cold]] int UpperAdvanceOf(const GUIFont& font, unsigned cell) {
     if (!IsHighCell(cell)) return 0;
     return font.highTexture != nullptr ? font.highWidths[cell - kCells] : font.metrics.widths[FallbackCell(cell)];
+}
+
+// The advance of the character in this cell, in width units; 0 where the table has no entry.
+inline int AdvanceOf(const GUIFont& font, unsigned cell) {
+    if (cell == kSpaceCell) return font.metrics.spaceWidth;
+    if (HasGlyph(cell)) return font.metrics.widths[cell];
+    return UpperAdvanceOf(font, cell);
 }
 
 // Width units to pixels at a text size of sizePx pixels.
@@ -101,26 +107,31 @@ GlyphLine LineOf(CommandRun& queue, const GUIFont& font, float y, float size, Qu
                      kCellWidthPerSize * size};
 }
 
-// Queues a glyph cell of texture, its left edge at x pixels.
-inline void QueueCell(const GlyphLine& line, HostAddr texture, const CellRect& rect, float x) {
-    DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, texture);
+// Queues a glyph cell (one of the grid's), its left edge at x pixels.
+inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
+    DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, line.texture);
     if (out == nullptr) return;
     QuadLanes uv;
-    std::memcpy(&uv, &rect, sizeof uv);
+    std::memcpy(&uv, &kCellRects[cell], sizeof uv);
     const float right = static_cast<float>(x + line.cellWidth);
     WriteRowRect(out, line.row, x, right, uv);
 }
 
-// Queues a glyph cell (one of the grid's), its left edge at x pixels.
-inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
-    QueueCell(line, line.texture, kCellRects[cell], x);
+// Queues a cell of the second texture, its left edge at x pixels.
+void QueueSecondCell(const GlyphLine& line, HostAddr texture, unsigned secondCell, float x) {
+    DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, texture);
+    if (out == nullptr) return;
+    QuadLanes uv;
+    std::memcpy(&uv, &kSecondCellRects[secondCell], sizeof uv);
+    const float right = static_cast<float>(x + line.cellWidth);
+    WriteRowRect(out, line.row, x, right, uv);
 }
 
 // Queues one of 0xE0..0xFF: from the font's second texture, or else from
 // the grid, 0xF0..0xFF as their fallback letters.
-void QueueUpperGlyph(const GlyphLine& line, const GUIFont& font, unsigned cell, float x) {
+[[gnu::noinline]] void QueueUpperGlyph(const GlyphLine& line, const GUIFont& font, unsigned cell, float x) {
     if (font.highTexture != nullptr)
-        QueueCell(line, HostAddr::Of(font.highTexture), kSecondCellRects[cell - kSecondFirstCell], x);
+        QueueSecondCell(line, HostAddr::Of(font.highTexture), cell - kSecondFirstCell, x);
     else
         QueueGlyph(line, HasGlyph(cell) ? cell : FallbackCell(cell), x);
 }
@@ -166,11 +177,10 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned cell = CellOf(static_cast<unsigned char>(*p));
         // A space, and a control character, queue nothing.
-        if (cell < kSecondFirstCell) {
-            if (cell != kSpaceCell) QueueGlyph(line, cell, px);
-        } else if (cell < kSecondFirstCell + kSecondCells) {
+        if (cell != kSpaceCell && cell < kSecondFirstCell) [[likely]]
+            QueueGlyph(line, cell, px);
+        else if (cell - kSecondFirstCell < kSecondCells) [[unlikely]]
             QueueUpperGlyph(line, *font, cell, px);
-        }
         px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, cell), ps));
     }
     EndRun(run);
