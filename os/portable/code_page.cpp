@@ -192,14 +192,4 @@ std::u16string UpcaseNtfs(std::u16string_view text) {
     return out;
 }
 
-bool NtfsNameLess(std::u16string_view a, std::u16string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char16_t x, char16_t y) { return UpcaseNtfs(x) < UpcaseNtfs(y); });
-}
-
-bool NtfsNamesEqual(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return UpcaseNtfs(x) == UpcaseNtfs(y); });
-}
-
 }  // namespace os::portable

@@ -41,16 +41,11 @@ std::string AnsiFromUtf16(std::u16string_view utf16, bool* lost = nullptr);
 // NTFS's upper case of a unit, from its $UpCase table, for the scripts
 // players name files in: ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic
 // and the full-width Latin letters. Any other unit is its own upper case.
+// NTFS compares names as their upper case, unit by unit as unsigned 16-bit
+// numbers; that is also the order it lists a folder in: "_" (0x5F) after
+// the letters, "é" (0xC9 upper-cased) after ASCII, and U+1F600 (0xD83D
+// 0xDE00) before U+FF21.
 char16_t UpcaseNtfs(char16_t unit);
 std::u16string UpcaseNtfs(std::u16string_view text);
-
-// NTFS's order of the names in a folder: both upper-cased unit by unit, then
-// compared as unsigned 16-bit numbers. So "_" (0x5F) comes after letters,
-// "é" (0xC9 upper-cased) after ASCII, and U+1F600 (0xD83D 0xDE00) before
-// U+FF21.
-bool NtfsNameLess(std::u16string_view a, std::u16string_view b);
-
-// Equal as NTFS compares names: case-insensitive through UpcaseNtfs.
-bool NtfsNamesEqual(std::u16string_view a, std::u16string_view b);
 
 }  // namespace os::portable

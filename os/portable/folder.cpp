@@ -123,7 +123,7 @@ std::vector<FolderEntry> ReadFolder(const std::string& localFolder) {
         entries.push_back(std::move(e));
     }
     closedir(dir);
-    // NTFS's order (NtfsNameLess) on the names upper-cased once. Names NTFS
+    // NTFS's order: the names' upper case (UpcaseNtfs) as unsigned units. Names NTFS
     // takes for one ("a" and "A") cannot share a folder there; here they
     // still get a fixed order.
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {

@@ -55,30 +55,6 @@ TEST(CodePage, IllFormedUtf8BecomesOneReplacementPerByte) {
     }
 }
 
-// NTFS orders by the UTF-16 units upper-cased, where byte order of the UTF-8
-// (or of the code page) would put each pair the other way round.
-TEST(CodePage, NtfsOrderIsUpperCasedUtf16) {
-    const std::vector<std::pair<const char*, const char*>> before = {
-        {"\xC3\xA9", "\xC4\x80"},              // é (0xC9 upper) before Ā (0x100); UTF-8 has C3 A9 < C4 80 too, but
-        {"\xC4\x80", "\xC3\xBF"},              // Ā before ÿ (upper Ÿ, 0x178), where UTF-8 puts ÿ first
-        {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1"},  // 😀 (0xD83D) before Ａ (0xFF21): UTF-8 puts Ａ first
-        {"\xEF\xBD\x81", "\xEF\xBC\xA2"},      // ａ (upper 0xFF21) before Ｂ (0xFF22)
-        {"\xD0\xB1", "\xD0\xAF"},              // б (upper Б 0x411) before Я (0x42F)
-        {"\xCE\xB1", "\xCE\x92"},              // α (upper 0x391) before Β (0x392)
-        {"\xC5\x82", "\xC5\x83"},              // ł (upper Ł 0x141) before Ń (0x143)
-        {"\xC4\xBA", "\xC4\xBB"},              // ĺ (upper Ĺ 0x139, odd upper case) before Ļ (0x13B)
-        {"zeta", "_x"},                        // Z (0x5A) before _ (0x5F)
-    };
-    for (const auto& [a, b] : before) {
-        const std::u16string wa = portable::Utf16FromUtf8(a), wb = portable::Utf16FromUtf8(b);
-        EXPECT_TRUE(portable::NtfsNameLess(wa, wb)) << a << " before " << b;
-        EXPECT_FALSE(portable::NtfsNameLess(wb, wa)) << a << " before " << b;
-    }
-    EXPECT_TRUE(portable::NtfsNamesEqual(portable::Utf16FromUtf8("CAF\xC3\x89 \xD0\xAF \xC5\xB8"),
-                                         portable::Utf16FromUtf8("caf\xC3\xA9 \xD1\x8F \xC3\xBF")));
-    EXPECT_FALSE(portable::NtfsNamesEqual(u"A", u"\uFF21")) << "full-width is another letter";
-}
-
 // --- searching and opening ------------------------------------------------------
 
 class FileNames : public TempFolderTest {
@@ -138,6 +114,42 @@ TEST_F(FileNames, ListsAnsiNamesWithAliasesInNtfsOrder) {
     EXPECT_EQ(FindAll(WinPath("?.pxr")), (std::vector<Found>{expected[0], expected[5]}));
     EXPECT_EQ(FindAll(WinPath("caf\xC9*")), (std::vector<Found>{expected[1]}));
     EXPECT_EQ(FindAll(WinPath("__~2.*")), (std::vector<Found>{expected[4]}));
+}
+
+// NTFS lists by the UTF-16 units upper-cased: each pair below comes in this
+// order, where byte order of the UTF-8 (or of the code page) or the units
+// without upper case would put it the other way round.
+TEST_F(FileNames, ListsInTheOrderOfUpperCasedUtf16) {
+    const std::vector<std::pair<const char*, const char*>> pairs = {
+        {"\xC4\x80", "\xC3\xBF"},              // Ā (0x100) before ÿ (upper Ÿ, 0x178), where UTF-8 puts ÿ first
+        {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1"},  // 😀 (0xD83D) before Ａ (0xFF21): UTF-8 puts Ａ first
+        {"\xEF\xBD\x81", "\xEF\xBC\xA2"},      // ａ (upper 0xFF21) before Ｂ (0xFF22)
+        {"\xD0\xB1", "\xD0\xAF"},              // б (upper Б 0x411) before Я (0x42F)
+        {"\xCE\xB1", "\xCE\x92"},              // α (upper 0x391) before Β (0x392)
+        {"\xC5\x82", "\xC5\x83"},              // ł (upper Ł 0x141) before Ń (0x143)
+        {"\xC4\xBA", "\xC4\xBB"},              // ĺ (upper Ĺ 0x139, odd upper case) before Ļ (0x13B)
+        {"\xC3\xA9", "\xC3\x8A"},              // é (upper 0xC9) before Ê (0xCA)
+        {"zeta", "_x"},                        // Z (0x5A) before _ (0x5F)
+    };
+    for (const auto& [first, second] : pairs) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) std::filesystem::remove(entry.path());
+        WriteText(second, "2");
+        WriteText(first, "1");
+        const std::vector<Found> found = FindAll(WinPath("*"));
+        ASSERT_EQ(found.size(), 2u) << first;
+        EXPECT_EQ(Opened(WinPath(found[0].alias.empty() ? found[0].name : found[0].alias)), "1") << first;
+    }
+}
+
+// Names match without regard to case beyond ASCII too, but full-width
+// letters are letters of their own.
+TEST_F(FileNames, OpensNamesWithoutRegardToCase) {
+    WriteText("caf\xC3\xA9 \xC3\xBF.txt", "lower");  // café ÿ.txt
+    WriteText("\xEF\xBC\xA1", "full-width");           // Ａ
+    EXPECT_EQ(Opened(WinPath("CAF\xC9 \x9F.TXT")), "lower") << "É and Ÿ are é and ÿ upper-cased";
+    EXPECT_EQ(FindAll(WinPath("*\xC9 \x9F.*")).size(), 1u);
+    EXPECT_EQ(Opened(WinPath("A")), "(none)") << "A is not Ａ";
+    EXPECT_EQ(Opened(WinPath("a~1")), "full-width");
 }
 
 // What a search lists opens as Windows opens it: the alias opens its file,
