@@ -126,8 +126,8 @@ TEST_F(FileNames, ListsInTheOrderOfUpperCasedUtf16) {
         {"\xEF\xBD\x81", "\xEF\xBC\xA2"},      // ａ (upper 0xFF21) before Ｂ (0xFF22)
         {"\xD0\xB1", "\xD0\xAF"},              // б (upper Б 0x411) before Я (0x42F)
         {"\xCE\xB1", "\xCE\x92"},              // α (upper 0x391) before Β (0x392)
-        {"\xC5\x82", "\xC5\x83"},              // ł (upper Ł 0x141) before Ń (0x143)
-        {"\xC4\xBA", "\xC4\xBB"},              // ĺ (upper Ĺ 0x139, odd upper case) before Ļ (0x13B)
+        {"\xC5\x82" "a", "\xC5\x81" "b"},      // ła before Łb: ł is Ł (0x141) upper-cased
+        {"\xC4\xBA" "a", "\xC4\xB9" "b"},      // ĺa before Ĺb: there upper case is at odd numbers
         {"\xC3\xA9", "\xC3\x8A"},              // é (upper 0xC9) before Ê (0xCA)
         {"zeta", "_x"},                        // Z (0x5A) before _ (0x5F)
     };
