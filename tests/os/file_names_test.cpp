@@ -179,6 +179,9 @@ TEST_F(FileNames, AliasesOpenTheirFilesAndAnsiNamesOpenWhatWindowsOpens) {
     // Not even where this file system holds a file by that name.
     WriteText("*.pxr", "x");
     EXPECT_EQ(Opened(WinPath("*.pxr")), "(none)");
+    errno = 0;
+    EXPECT_EQ(os::_access(WinPath("*.pxr").c_str(), 0), -1);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 TEST_F(FileNames, AliasesAreNumberedAroundTakenNames) {
