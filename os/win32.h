@@ -55,8 +55,15 @@ struct FindData {
     // is "A.pxr"), and does not open the file.
     char cFileName[kMaxPath];
     // The 8.3 alias, which always opens the file; empty when the name is an
-    // 8.3 name itself (and on disks that keep no aliases).
+    // 8.3 name itself, and on disks that keep no aliases (Windows makes none
+    // on disks other than the system's since Windows 8).
     char cAlternateFileName[14];
+    // What tells this file from another where the names do not: its
+    // creation and last write times (Windows' FILETIME; the portable backend
+    // gives the inode number and the modification time) and its size.
+    uint64_t creationTime;
+    uint64_t lastWriteTime;
+    uint64_t size;
 };
 
 using FindHandle = void*;

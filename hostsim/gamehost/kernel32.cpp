@@ -189,6 +189,14 @@ void WindowsApi::State::AddKernel32() {
         Put32(data, kFileAttributeNormal);
         std::memcpy(P<char>(data + kFindDataName), found.cFileName, os::kMaxPath);
         std::memcpy(P<char>(data + kFindDataAlias), found.cAlternateFileName, sizeof found.cAlternateFileName);
+        const auto put64 = [data](uint32_t at, uint64_t value, bool highFirst) {
+            const auto low = static_cast<uint32_t>(value), high = static_cast<uint32_t>(value >> 32);
+            const uint32_t words[2] = {highFirst ? high : low, highFirst ? low : high};
+            std::memcpy(P<char>(data + at), words, sizeof words);
+        };
+        put64(kFindDataCreation, found.creationTime, false);
+        put64(kFindDataLastWrite, found.lastWriteTime, false);
+        put64(kFindDataSize, found.size, true);
     };
     Kernel("FindFirstFileA", 2, [this, fillFindData](GuestCall& c) {
         os::FindData found{};

@@ -6,6 +6,8 @@
 // it come out as on the players' machines, whatever the local file system
 // does. The pattern is matched against the name and the alias, as Windows
 // matches it.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -22,7 +24,7 @@ namespace os::portable {
 namespace {
 
 struct FoundName {
-    std::string name, alias;
+    std::string name, alias, local;  // local: the path on this file system
 };
 
 struct FindState {
@@ -42,9 +44,19 @@ std::vector<FoundName> ListMatchingFiles(const std::string& folder, std::string_
     std::vector<FoundName> names;
     for (const FolderEntry& e : ReadFolder(folder)) {
         if (!e.regularFile || e.ansi.size() >= kMaxPath || !Matches(pattern, e)) continue;
-        names.push_back({e.ansi, e.alias});
+        names.push_back({e.ansi, e.alias, folder + "/" + e.local});
     }
     return names;
+}
+
+// The inode number stands in for NTFS's creation time: both tell apart two
+// files that nothing else does.
+void CopyIdentity(const std::string& local, FindData* data) {
+    struct stat info {};
+    if (stat(local.c_str(), &info) != 0) info = {};
+    data->creationTime = info.st_ino;
+    data->lastWriteTime = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u + info.st_mtim.tv_nsec;
+    data->size = static_cast<uint64_t>(info.st_size);
 }
 
 bool CopyNextName(FindState& state, FindData* data) {
@@ -53,6 +65,7 @@ bool CopyNextName(FindState& state, FindData* data) {
     std::memcpy(data->cFileName, found.name.c_str(), found.name.size() + 1);  // listing kept it below kMaxPath
     static_assert(sizeof data->cAlternateFileName > 12, "an alias has up to 12 characters");
     std::memcpy(data->cAlternateFileName, found.alias.c_str(), found.alias.size() + 1);
+    CopyIdentity(found.local, data);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include "os/port.h"
 #include "os/portable/code_page.h"
 #include "os/portable/text.h"
 
@@ -103,6 +104,8 @@ bool IsRegularFile(const dirent& entry, const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool gKeepShortNames = true;
+
 }  // namespace
 
 // --- reading a folder -----------------------------------------------------------
@@ -130,7 +133,7 @@ std::vector<FolderEntry> ReadFolder(const std::string& localFolder) {
         const int order = a.upper.compare(b.upper);
         return order != 0 ? order < 0 : a.local < b.local;
     });
-    GiveAliases(entries);
+    if (gKeepShortNames) GiveAliases(entries);
     return entries;
 }
 
@@ -180,3 +183,9 @@ bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name) {
 }
 
 }  // namespace os::portable
+
+namespace os::port {
+
+void KeepShortNames(bool keep) { portable::gKeepShortNames = keep; }
+
+}  // namespace os::port

@@ -26,15 +26,20 @@ bool IsAnimationFileName(const char* name) {
     return true;
 }
 
+// The same file, as far as a search tells: the alias (unique in a folder),
+// and where a disk keeps none, the times and the size.
+bool SameFile(const os::FindData& a, const os::FindData& b) {
+    return std::strcmp(a.cAlternateFileName, b.cAlternateFileName) == 0 && a.creationTime == b.creationTime &&
+           a.lastWriteTime == b.lastWriteTime && a.size == b.size;
+}
+
 // True when the name a search gave opens the file it was given for. Windows
 // gives names in the ANSI code page: a character the code page lacks comes
 // as '?' ("日本.pxr" is "??.pxr"), which opens nothing, and a best fit turns
 // "Ａ.pxr" into "A.pxr", which opens another file or none. Looking the name
-// up again tells: the file it reaches must carry the same 8.3 alias. A file
-// without an alias has an 8.3 name, which the code page holds.
+// up again tells: it must reach this very file.
 bool NameOpensItsFile(const os::FindData& found) {
     if (std::strchr(found.cFileName, '?') != nullptr || std::strchr(found.cFileName, '*') != nullptr) return false;
-    if (found.cAlternateFileName[0] == '\0') return true;
     char path[os::kMaxPath * 2];
     if (!JoinPath(path, sizeof path, gGameDirectory, kAnimationFolder) ||
         !JoinPath(path, sizeof path, path, found.cFileName))
@@ -44,14 +49,14 @@ bool NameOpensItsFile(const os::FindData& found) {
     if (search == os::kInvalidFindHandle) return false;
     bool same = false;
     do {
-        same = std::strcmp(reached.cAlternateFileName, found.cAlternateFileName) == 0;
+        same = SameFile(reached, found);
     } while (!same && os::FindNextFileA(search, &reached));
     os::FindClose(search);
     return same;
 }
 
 // The name to list for a found file: its own where that opens it, else its
-// 8.3 alias; null when neither does (a disk that keeps no aliases), since a
+// 8.3 alias; none when neither does (a disk that keeps no aliases), since a
 // listed name must open the file it lists and no other.
 const char* ListedName(const os::FindData& found) {
     if (NameOpensItsFile(found)) return found.cFileName;

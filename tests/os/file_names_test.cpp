@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/port.h"
 #include "os/portable/code_page.h"
 #include "os/win32.h"
 #include "temp_folder.h"
@@ -61,7 +62,8 @@ class FileNames : public TempFolderTest {
 protected:
     struct Found {
         std::string name, alias;
-        bool operator==(const Found&) const = default;
+        uint64_t creationTime = 0, size = 0;
+        bool operator==(const Found& other) const { return name == other.name && alias == other.alias; }
     };
     friend std::ostream& operator<<(std::ostream& out, const Found& f) { return out << f.name << "|" << f.alias; }
 
@@ -71,7 +73,7 @@ protected:
         const os::FindHandle handle = os::FindFirstFileA(pattern.c_str(), &data);
         if (handle == os::kInvalidFindHandle) return found;
         do {
-            found.push_back({data.cFileName, data.cAlternateFileName});
+            found.push_back({data.cFileName, data.cAlternateFileName, data.creationTime, data.size});
         } while (os::FindNextFileA(handle, &data));
         os::FindClose(handle);
         return found;
@@ -109,7 +111,14 @@ TEST_F(FileNames, ListsAnsiNamesWithAliasesInNtfsOrder) {
         {"??.pxr", "__~2.PXR"},          // ... before 日本 (0x65E5): numbered in that order
         {"A.pxr", "A~1.PXR"},            // Ａ (0xFF21), last
     };
-    EXPECT_EQ(FindAll(WinPath("*.pxr")), expected);
+    const std::vector<Found> found = FindAll(WinPath("*.pxr"));
+    EXPECT_EQ(found, expected);
+    // What tells files apart where names do not: "A.pxr" and "Ａ.pxr" (each
+    // holding its UTF-8 name, 5 and 7 bytes).
+    ASSERT_EQ(found.size(), 6u);
+    EXPECT_EQ(found[0].size, 5u);
+    EXPECT_EQ(found[5].size, 7u);
+    EXPECT_NE(found[0].creationTime, found[5].creationTime);
     // Patterns see the UTF-16 name and the alias: one unit per '?'.
     EXPECT_EQ(FindAll(WinPath("?.pxr")), (std::vector<Found>{expected[0], expected[5]}));
     EXPECT_EQ(FindAll(WinPath("caf\xC9*")), (std::vector<Found>{expected[1]}));
@@ -182,6 +191,21 @@ TEST_F(FileNames, AliasesOpenTheirFilesAndAnsiNamesOpenWhatWindowsOpens) {
     errno = 0;
     EXPECT_EQ(os::_access(WinPath("*.pxr").c_str(), 0), -1);
     EXPECT_EQ(errno, EINVAL);
+}
+
+// A disk that keeps no 8.3 aliases (Windows' default on disks other than the
+// system's): searches give none, and a name the code page cannot hold opens
+// nothing at all.
+TEST_F(FileNames, DiskWithoutShortNamesGivesNoAliases) {
+    for (const char* name : kNames) WriteText(name, name);
+    os::port::KeepShortNames(false);
+    const std::vector<Found> found = FindAll(WinPath("*.pxr"));
+    const bool opensAlias = Opened(WinPath("__~1.PXR")) != "(none)";
+    os::port::KeepShortNames(true);
+    ASSERT_EQ(found.size(), 6u);
+    for (const Found& f : found) EXPECT_EQ(f.alias, "") << f.name;
+    EXPECT_FALSE(opensAlias);
+    EXPECT_EQ(Opened(WinPath("__~1.PXR")), kNames[3]) << "aliases again";
 }
 
 TEST_F(FileNames, AliasesAreNumberedAroundTakenNames) {

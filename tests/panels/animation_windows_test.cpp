@@ -7,6 +7,7 @@
 #include "animation/playback.h"
 #include "camera/camera_state.h"
 #include "hostsim/hostsim.h"
+#include "os/port.h"
 #include "panel_fixture.h"
 #include "panels/panels.h"
 #include "settings/settings.h"
@@ -273,6 +274,30 @@ TEST_F(AnimationWindowsTest, EachListedNameOpensItsOwnFile) {
         ClickLoad(gPanels.loadBackButton);
         ASSERT_EQ(gPanels.animState, 1);
     }
+}
+
+// On a disk that keeps no 8.3 aliases (Windows' default on disks other than
+// the system's) a name that does not open its own file has nothing to be
+// listed by, and is left out: "Ａ.pxr" would open A.pxr, "日本.pxr" and
+// "Łódź.pxr" nothing.
+TEST_F(AnimationWindowsTest, WithoutShortNamesOnlyNamesThatOpenTheirFilesAreListed) {
+    std::filesystem::remove(game_.Path() / "CLEO" / "Pelorix" / "demo.pxr");
+    const std::pair<const char*, const char*> files[] = {
+        {"A.pxr", "plain A"}, {"Caf\xC3\xA9.pxr", "cafe"}, {"\xC5\x81\xC3\xB3" "d\xC5\xBA.pxr", "lodz"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.pxr", "nihon"}, {"\xEF\xBC\xA1.pxr", "width A"},  // as long as "plain A"
+    };
+    for (const auto& [name, track] : files)
+        AddAnimationFile(name, PxrBytes().Magic().Int32(1).Track(track, {{0, {0, 0, 0, 1}}}, {}, {}).str());
+    os::port::KeepShortNames(false);
+    Start();
+    os::port::KeepShortNames(true);
+    ASSERT_EQ(gPanels.fileList->rowCount, 2);
+    EXPECT_STREQ(gPanels.fileList->rows[0], "A.pxr");
+    EXPECT_STREQ(gPanels.fileList->rows[1], "Caf\xE9.pxr");
+    ClickListRow(0);
+    ClickLoad(gPanels.openButton);
+    ASSERT_EQ(gPanels.animation->trackCount, 1);
+    EXPECT_STREQ(gPanels.animation->tracks[0].name, "plain A");
 }
 
 // A full list keeps its hundred rows; the rest of the folder is not written past it.
