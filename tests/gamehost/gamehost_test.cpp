@@ -207,7 +207,18 @@ TEST_F(GuestDll, ListsFileNamesAsWindowsAndOpensWhatItLists) {
 
     const uint32_t buffer = cpu.AllocStatic(1024);
     ASSERT_EQ(Call("GuestListFiles", {guestText(pattern), buffer, 1024}), 7u);
-    const std::string guestList = At<char>(buffer);
+    // The names, and what tells the files apart besides: the size and the
+    // creation time, as the Linux build's search gives them.
+    std::string guestList, guestRest = At<char>(buffer);
+    std::vector<std::string> guestIdentities;
+    for (size_t at = 0; at < guestRest.size();) {
+        const size_t end = guestRest.find('\n', at);
+        const std::string line = guestRest.substr(at, end - at);
+        const size_t second = line.find('|', line.find('|') + 1);
+        guestList += line.substr(0, second) + "\n";
+        guestIdentities.push_back(line.substr(second + 1));
+        at = end + 1;
+    }
     EXPECT_EQ(guestList,
               "A.pxr|\n"
               "Caf\xE9.pxr|CAF_~1.PXR\n"
@@ -217,14 +228,21 @@ TEST_F(GuestDll, ListsFileNamesAsWindowsAndOpensWhatItLists) {
               "??.pxr|__~2.PXR\n"         // ... 日本 (U+65E5)
               "A.pxr|A~1.PXR\n");         // Ａ (U+FF21) last
     std::string nativeList;
+    std::vector<std::string> nativeIdentities;
     os::FindData found{};
     const os::FindHandle search = os::FindFirstFileA(pattern.c_str(), &found);
     ASSERT_NE(search, os::kInvalidFindHandle);
     do {
         nativeList += std::string(found.cFileName) + "|" + found.cAlternateFileName + "\n";
+        char identity[48];
+        std::snprintf(identity, sizeof identity, "%llx|%x.%x", static_cast<unsigned long long>(found.size),
+                      static_cast<unsigned>(found.creationTime >> 32), static_cast<unsigned>(found.creationTime));
+        nativeIdentities.push_back(identity);
     } while (os::FindNextFileA(search, &found));
     os::FindClose(search);
     EXPECT_EQ(guestList, nativeList) << "the emulator and the Linux build list alike";
+    EXPECT_EQ(guestIdentities, nativeIdentities);
+    EXPECT_EQ(guestIdentities[0].substr(0, 2), "5|") << "A.pxr holds its 5-byte name";
 
     const std::pair<std::string, std::string> opens[] = {
         {"A.pxr", "A.pxr"},

@@ -126,7 +126,9 @@ GUEST_API int GuestReadFile(const char* path, const char* mode, char* buffer, in
     return n;
 }
 // Every entry FindFirstFileA and FindNextFileA give for `pattern`, one line
-// each: "name|alias\n"; the number of entries, -1 when they do not fit.
+// each: "name|alias|size|creation time\n" (numbers in hex, the time's
+// high and low words apart); the number of
+// entries, -1 when they do not fit.
 GUEST_API int GuestListFiles(const char* pattern, char* buffer, int size) {
     WIN32_FIND_DATAA found;
     buffer[0] = '\0';
@@ -134,8 +136,9 @@ GUEST_API int GuestListFiles(const char* pattern, char* buffer, int size) {
     if (search == INVALID_HANDLE_VALUE) return 0;
     int count = 0, used = 0;
     do {
-        const int n = std::snprintf(buffer + used, static_cast<size_t>(size - used), "%s|%s\n", found.cFileName,
-                                    found.cAlternateFileName);
+        const int n = std::snprintf(buffer + used, static_cast<size_t>(size - used), "%s|%s|%lx|%lx.%lx\n",
+                                    found.cFileName, found.cAlternateFileName, found.nFileSizeLow,
+                                    found.ftCreationTime.dwHighDateTime, found.ftCreationTime.dwLowDateTime);
         if (n < 0 || n >= size - used) {
             count = -1;
             break;
