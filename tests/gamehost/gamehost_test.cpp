@@ -18,6 +18,7 @@
 #include "golden.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/render/renderer.h"
+#include "os/port.h"
 #include "os/win32.h"
 
 using namespace gamehost;
@@ -583,9 +584,11 @@ TEST(GameBuildDlls, SettingsThatAreNotFiniteDecimalsReadZero) {
 }
 
 // The game build's load window lists names beyond ASCII as the Linux build's
-// does, to the same golden picture (tests/panels): the game build's os layer
-// hands the emulator's 8.3 aliases on, the plug-in lists by alias what does
-// not open its own file, and the toolkit draws Windows-1252 with px_font.
+// does, to the same golden pictures (tests/panels), on a disk with 8.3
+// aliases and on one without: the game build's os layer hands the
+// emulator's aliases, times and sizes on, the plug-in lists by alias what
+// does not open its own file (and leaves it out where there is no alias),
+// and the toolkit draws Windows-1252 with px_font.
 TEST(GameBuildDlls, LoadWindowListsNamesBeyondAsciiAsTheLinuxBuild) {
     const TempFolder temp("names-game");
     const fs::path& game = temp.path;
@@ -611,16 +614,6 @@ TEST(GameBuildDlls, LoadWindowListsNamesBeyondAsciiAsTheLinuxBuild) {
         for (const int key : held) hostsim::SetKey(key, false);
         hostsim::Frame(16);
     };
-    // As the Linux build's picture test goes: the host's resets, the free
-    // camera (Alt + C), the animation windows (numeric *).
-    for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 0) hostsim::Frame(16);
-        hostsim::Reset();
-        hostsim::Frame(16);
-        keys({18, 'C'});
-    }
-    keys({106});
-    EXPECT_EQ(GameBuildFailure(), "");
     // The Linux build's test draws over bands of colour; the window's corners show them.
     hostsim::Picture background;
     background.width = *hostsim::Table().HostScreenWidth;
@@ -634,15 +627,35 @@ TEST(GameBuildDlls, LoadWindowListsNamesBeyondAsciiAsTheLinuxBuild) {
             px[2] = static_cast<uint8_t>(200 - (y * 120) / background.height);
             px[3] = 255;
         }
-    const hostsim::Picture picture = hostsim::RenderLastFrame(&background);
+    // As the Linux build's picture test goes: a reset and the free camera
+    // (Alt + C) on; then for each disk a reset, which reads the list again,
+    // the free camera on again, the animation windows shown (numeric *) and
+    // hidden again after the picture.
+    hostsim::Frame(16);
+    hostsim::Reset();
+    hostsim::Frame(16);
+    keys({18, 'C'});
+    for (const auto& [shortNames, golden] :
+         {std::pair{true, "panel_load_window_names"}, std::pair{false, "panel_load_window_no_short_names"}}) {
+        SCOPED_TRACE(golden);
+        os::port::KeepShortNames(shortNames);
+        hostsim::Reset();
+        hostsim::Frame(16);
+        os::port::KeepShortNames(true);
+        keys({18, 'C'});
+        keys({106});
+        EXPECT_EQ(GameBuildFailure(), "");
+        const hostsim::Picture picture = hostsim::RenderLastFrame(&background);
+        hostsim::Picture window;
+        window.width = 200;
+        window.height = 260;
+        for (int y = 380; y < 380 + window.height; ++y)
+            window.rgba.insert(window.rgba.end(), picture.At(862, y), picture.At(862, y) + window.width * 4);
+        EXPECT_TRUE(MatchesGolden(window, golden, GoldenTolerance{16, 0.0002}));
+        keys({106});
+    }
     StopGameBuild();
     fs::current_path(before);
-    hostsim::Picture window;
-    window.width = 200;
-    window.height = 260;
-    for (int y = 380; y < 380 + window.height; ++y)
-        window.rgba.insert(window.rgba.end(), picture.At(862, y), picture.At(862, y) + window.width * 4);
-    EXPECT_TRUE(MatchesGolden(window, "panel_load_window_names", GoldenTolerance{16, 0.0002}));
 }
 
 namespace {
