@@ -1,16 +1,11 @@
 // Filling the load window's file list from a folder of animation files, as a
-// host reset and "Back" do. A name the ANSI code page holds but that is no
-// 8.3 name ("take 12 of the evening.pxr") is looked up again to make sure it
-// opens its own file (a second search of the folder, which the portable
-// backend reads afresh), so a folder of such names costs more than one of
-// 8.3 names:
+// host reset and "Back" do. Each listed name is looked up once more to make
+// sure it opens its own file: a second search, for which the portable
+// backend (the Linux build) reads, sorts and gives aliases to the whole
+// folder again.
 //
-//   BM_FillFileList_8_3/N      N files named "takeN.pxr": one search
-//   BM_FillFileList_Long/N     N files with long names: one search and one
-//                              look-up each
-//
-// Runs on the portable backend (the Linux build), which reads and sorts the
-// whole folder for each search.
+//   BM_FillFileList_8_3/N      N files named "takeN.pxr"
+//   BM_FillFileList_Long/N     N files with long names, which have aliases
 
 #include <benchmark/benchmark.h>
 
