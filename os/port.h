@@ -33,6 +33,11 @@ void KeepProfileFilesInMemory(bool inMemory);
 // "CLEO\Pelorix.cfg"): set it before the calls, read it after.
 std::string& ProfileFileInMemory(const std::string& localPath);
 
+// Makes the disk keep 8.3 aliases (the default) or not, as Windows makes
+// none on disks other than the system's since Windows 8: searches then give
+// no alias, and only names open files.
+void KeepShortNames(bool keep);
+
 // Maps a Windows-style path ("C:\dir\file" is not supported; "\dir\file" and
 // "dir\file" are) to the local file system: backslashes become slashes.
 void MapPath(const char* path, char* out, unsigned outSize);

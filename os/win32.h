@@ -50,14 +50,28 @@ bool EndProfileWrites();
 inline constexpr size_t kMaxPath = 260;
 
 struct FindData {
+    // The name in the ANSI code page, with best fit: a name it cannot hold
+    // comes with '?' ("日本.pxr" is "??.pxr") or as another name ("Ａ.pxr"
+    // is "A.pxr"), and does not open the file.
     char cFileName[kMaxPath];
+    // The 8.3 alias, which always opens the file; empty when the name is an
+    // 8.3 name itself, and on disks that keep no aliases (Windows makes none
+    // on disks other than the system's since Windows 8).
+    char cAlternateFileName[14];
+    // What tells this file from another where the names do not: its
+    // creation and last write times (Windows' FILETIME; the portable backend
+    // gives the inode number and the modification time) and its size.
+    uint64_t creationTime;
+    uint64_t lastWriteTime;
+    uint64_t size;
 };
 
 using FindHandle = void*;
 inline FindHandle const kInvalidFindHandle = nullptr;
 
 // Windows' FindFirstFileA / FindNextFileA / FindClose for a "folder\*.ext"
-// pattern: names only, matched case-insensitively.
+// pattern: regular files only, matched case-insensitively against the name
+// and the alias, in NTFS's order (upper-cased UTF-16).
 FindHandle FindFirstFileA(const char* pattern, FindData* data);
 bool FindNextFileA(FindHandle handle, FindData* data);
 void FindClose(FindHandle handle);
@@ -71,7 +85,8 @@ int _access(const char* path, int mode);
 uint32_t GetCurrentDirectoryA(uint32_t size, char* buffer);
 
 // Opens a file with fopen after mapping the path; the standard library call
-// for everything else.
+// for everything else. A path takes names and 8.3 aliases as a search gives
+// them, in the ANSI code page.
 std::FILE* OpenFile(const char* path, const char* mode);
 
 // --- memory -----------------------------------------------------------------

@@ -1,9 +1,11 @@
 // KERNEL32: threads and their synchronisation (one thread, nothing waits),
 // thread-local slots, modules, page protection, files, profiles and searches
-// through the os layer, and the single-byte code page.
+// through the os layer (which gives names in the ANSI code page as Windows
+// does), and that code page.
 #include <unicorn/unicorn.h>
 
 #include "hostsim/gamehost/windows_api_internal.h"
+#include "os/portable/code_page.h"
 
 namespace gamehost {
 
@@ -186,6 +188,15 @@ void WindowsApi::State::AddKernel32() {
         std::memset(P<void>(data), 0, kFindDataBytes);
         Put32(data, kFileAttributeNormal);
         std::memcpy(P<char>(data + kFindDataName), found.cFileName, os::kMaxPath);
+        std::memcpy(P<char>(data + kFindDataAlias), found.cAlternateFileName, sizeof found.cAlternateFileName);
+        const auto put64 = [data](uint32_t at, uint64_t value, bool highFirst) {
+            const auto low = static_cast<uint32_t>(value), high = static_cast<uint32_t>(value >> 32);
+            const uint32_t words[2] = {highFirst ? high : low, highFirst ? low : high};
+            std::memcpy(P<char>(data + at), words, sizeof words);
+        };
+        put64(kFindDataCreation, found.creationTime, false);
+        put64(kFindDataLastWrite, found.lastWriteTime, false);
+        put64(kFindDataSize, found.size, true);
     };
     Kernel("FindFirstFileA", 2, [this, fillFindData](GuestCall& c) {
         os::FindData found{};
@@ -216,21 +227,22 @@ void WindowsApi::State::AddKernel32() {
         c.Return(1);
     });
 
-    // --- text: single-byte code page, one UTF-16 unit per byte
+    // --- text: the ANSI code page of the players' systems, Windows-1252, with
+    // best fit as Windows converts (every code page asked for is taken as it)
     Kernel("IsDBCSLeadByteEx", 2, [](GuestCall& c) { c.Return(0); });
     Kernel("MultiByteToWideChar", 6, [](GuestCall& c) {
-        const auto* in = P<const uint8_t>(c.Arg(2));
         const int32_t given = static_cast<int32_t>(c.Arg(3));
         const uint32_t count = given < 0 ? static_cast<uint32_t>(std::strlen(P<const char>(c.Arg(2)))) + 1 : given;
         const uint32_t room = c.Arg(5);
         if (room == 0) return c.Return(count);
         if (room < count) return c.Return(0);
-        auto* out = P<uint16_t>(c.Arg(4));
-        for (uint32_t i = 0; i < count; ++i) out[i] = in[i];
+        const std::u16string wide = os::portable::Utf16FromAnsi(std::string_view(P<const char>(c.Arg(2)), count));
+        std::memcpy(P<char16_t>(c.Arg(4)), wide.data(), count * sizeof(char16_t));
         c.Return(count);
     });
     Kernel("WideCharToMultiByte", 8, [](GuestCall& c) {
-        const auto* in = P<const uint16_t>(c.Arg(2));
+        constexpr uint32_t kNoBestFit = 0x400;  // WC_NO_BEST_FIT_CHARS
+        const auto* in = P<const char16_t>(c.Arg(2));
         const int32_t given = static_cast<int32_t>(c.Arg(3));
         uint32_t count = given >= 0 ? static_cast<uint32_t>(given) : 0;
         if (given < 0) {
@@ -240,11 +252,17 @@ void WindowsApi::State::AddKernel32() {
         const uint32_t room = c.Arg(5);
         if (room == 0) return c.Return(count);
         if (room < count) return c.Return(0);
-        auto* out = P<uint8_t>(c.Arg(4));
+        const bool bestFit = (c.Arg(1) & kNoBestFit) == 0;
+        const char defaultChar = c.Arg(6) != 0 ? *P<const char>(c.Arg(6)) : '?';
+        auto* out = P<char>(c.Arg(4));
         bool replaced = false;
         for (uint32_t i = 0; i < count; ++i) {
-            replaced |= in[i] > 0xFF;
-            out[i] = in[i] > 0xFF ? '?' : static_cast<uint8_t>(in[i]);
+            const unsigned char b = os::portable::AnsiByteOf(in[i]);
+            // Without best fit only the code page's own characters pass.
+            const bool exact = b != 0 && os::portable::Utf16FromAnsi(std::string(1, static_cast<char>(b)))[0] == in[i];
+            const bool ok = in[i] == 0 || (b != 0 && (bestFit || exact));
+            replaced |= !ok;
+            out[i] = ok ? static_cast<char>(b) : defaultChar;
         }
         Put32(c.Arg(7), replaced ? 1 : 0);
         c.Return(count);

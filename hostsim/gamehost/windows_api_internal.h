@@ -41,7 +41,11 @@ inline constexpr uint32_t kErrorModNotFound = 126, kErrorProcNotFound = 127, kEr
                    kErrorNoMoreFiles = 18, kErrorInvalidParameter = 87;
 inline constexpr uint32_t kTlsOutOfIndexes = 0xFFFFFFFF;
 inline constexpr int kTlsSlots = 64;
-inline constexpr uint32_t kFindDataBytes = 320, kFindDataName = 44, kFileAttributeNormal = 0x80;
+// WIN32_FIND_DATAA: attributes, three times (creation, last access, last
+// write) and the size (high word first), two reserved words, the name (260
+// bytes) and the 8.3 alias (14).
+inline constexpr uint32_t kFindDataBytes = 320, kFindDataCreation = 4, kFindDataLastWrite = 20, kFindDataSize = 28,
+                          kFindDataName = 44, kFindDataAlias = 304, kFileAttributeNormal = 0x80;
 inline constexpr uint32_t kMemCommit = 0x1000, kMemFree = 0x10000, kMemPrivate = 0x20000;
 inline constexpr uint32_t kPageNoAccess = 0x01, kPageReadOnly = 0x02, kPageReadWrite = 0x04, kPageExecute = 0x10,
                    kPageExecuteRead = 0x20, kPageExecuteReadWrite = 0x40;

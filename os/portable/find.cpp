@@ -1,8 +1,11 @@
-// FindFirstFileA and friends for the portable backend. The folder is read
-// once, when the search starts: matching names are collected and sorted in
-// the order NTFS keeps them, so a list and whatever a caller cuts from it
-// come out as on the users' machines, whatever the local file system does.
-#include <dirent.h>
+// FindFirstFileA and friends for the portable backend, as Windows serves them
+// on an NTFS disk of a western system. The folder is read once, when the
+// search starts (folder.h): each name in Windows-1252 with best fit ("Café"
+// as it is, "Ａ" as "A", "日本" as "??"), its 8.3 alias beside it, in NTFS's
+// order of the UTF-16 names, so that a list and whatever a caller cuts from
+// it come out as on the players' machines, whatever the local file system
+// does. The pattern is matched against the name and the alias, as Windows
+// matches it.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,133 +14,58 @@
 #include <string_view>
 #include <vector>
 
+#include "os/portable/code_page.h"
+#include "os/portable/folder.h"
 #include "os/portable/paths.h"
-#include "os/portable/text.h"
 #include "os/win32.h"
 
 namespace os::portable {
 
 namespace {
 
+struct FoundName {
+    std::string name, alias, local;  // local: the path on this file system
+};
+
 struct FindState {
-    std::vector<std::string> names;
+    std::vector<FoundName> names;
     size_t next = 0;
 };
 
-// --- matching names ---------------------------------------------------------
+// Windows matches a pattern against each name's 8.3 alias too, so "*.pxr"
+// also finds "take.pxrold" (TAKE~1.PXR).
+bool Matches(std::u16string_view pattern, const FolderEntry& e) {
+    return MatchesWildcard(pattern, e.wide) ||
+           (!e.alias.empty() && MatchesWildcard(pattern, Utf16FromAnsi(e.alias)));
+}
 
-// Windows wildcards: '*' any run of characters, '?' one character, nothing
-// else special (a '[' is just a '['), letters compared without case.
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*") pattern = "*";  // on Windows this means every name, dotted or not
-    size_t p = 0, n = 0;
-    size_t starAt = std::string_view::npos, starName = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            starName = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starAt != std::string_view::npos) {
-            p = starAt + 1;  // let the last '*' swallow one more character
-            n = ++starName;
-        } else {
-            return false;
-        }
+std::vector<FoundName> ListMatchingFiles(const std::string& folder, std::string_view ansiPattern) {
+    const std::u16string pattern = Utf16FromAnsi(ansiPattern);
+    std::vector<FoundName> names;
+    for (const FolderEntry& e : ReadFolder(folder)) {
+        if (!e.regularFile || e.ansi.size() >= kMaxPath || !Matches(pattern, e)) continue;
+        names.push_back({e.ansi, e.alias, folder + "/" + e.local});
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
-// The DOS alias Windows gives a name that is not a valid 8.3 name, as far as
-// a pattern can see it: up to six characters of the base, "~1", and the
-// first three characters of the last extension, upper case. Windows matches a
-// pattern against the alias too, so "*.pxr" also finds "take.pxrold"
-// (TAKE~1.PXR); the backend does the same, so that callers meet such names
-// here as they do in the game.
-bool IsShortNameCharacter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > ' ' && u < 0x80 && std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
-}
-
-std::string AliasPart(std::string_view part, size_t maxLength) {
-    std::string out;
-    for (const char c : part) {
-        if (out.size() == maxLength) break;
-        if (c == ' ' || c == '.') continue;  // dropped
-        out += IsShortNameCharacter(c) ? static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) : '_';
-    }
-    return out;
-}
-
-bool IsValidShortName(std::string_view name) {
-    const size_t dot = name.find('.');
-    const std::string_view base = name.substr(0, dot);
-    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
-    if (dot != std::string_view::npos && extension.empty()) return false;
-    return std::all_of(base.begin(), base.end(), IsShortNameCharacter) &&
-           std::all_of(extension.begin(), extension.end(), IsShortNameCharacter);
-}
-
-std::string ShortAlias(std::string_view name) {
-    const size_t dot = name.rfind('.');
-    const bool hasExtension = dot != std::string_view::npos && dot > 0;
-    std::string alias = AliasPart(hasExtension ? name.substr(0, dot) : name, 6) + "~1";
-    const std::string extension = hasExtension ? AliasPart(name.substr(dot + 1), 3) : std::string();
-    if (!extension.empty()) alias += "." + extension;
-    return alias;
-}
-
-bool MatchesLongOrShortName(std::string_view pattern, std::string_view name) {
-    if (MatchesWildcard(pattern, name)) return true;
-    return !IsValidShortName(name) && MatchesWildcard(pattern, ShortAlias(name));
-}
-
-// --- listing a folder -------------------------------------------------------
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// NTFS keeps a folder's names in upper-case ordinal order: each character
-// upper-cased, then compared as an unsigned number. So letters come before
-// "[", "_" and "~", and names with characters beyond ASCII come last.
-unsigned char UpperOrdinal(char c) {
-    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-}
-
-bool NameBefore(const std::string& a, const std::string& b) {
-    const auto upperLess = [](char x, char y) { return UpperOrdinal(x) < UpperOrdinal(y); };
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), upperLess)) return true;
-    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), upperLess)) return false;
-    // Names differing only in case cannot share an NTFS folder; here they
-    // still get a fixed order.
-    return a < b;
-}
-
-std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view pattern) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() >= kMaxPath || !MatchesLongOrShortName(pattern, name)) continue;
-        if (IsRegularFile(folder + "/" + name)) names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end(), NameBefore);
     return names;
 }
 
-// --- handing out names ------------------------------------------------------
+// The inode number stands in for NTFS's creation time: both tell apart two
+// files that nothing else does.
+void CopyIdentity(const std::string& local, FindData* data) {
+    struct stat info {};
+    if (stat(local.c_str(), &info) != 0) info = {};
+    data->creationTime = info.st_ino;
+    data->lastWriteTime = static_cast<uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u + info.st_mtim.tv_nsec;
+    data->size = static_cast<uint64_t>(info.st_size);
+}
 
 bool CopyNextName(FindState& state, FindData* data) {
     if (state.next >= state.names.size()) return false;
-    const std::string& name = state.names[state.next++];
-    std::memcpy(data->cFileName, name.c_str(), name.size() + 1);  // listing kept it below kMaxPath
+    const FoundName& found = state.names[state.next++];
+    std::memcpy(data->cFileName, found.name.c_str(), found.name.size() + 1);  // listing kept it below kMaxPath
+    static_assert(sizeof data->cAlternateFileName > 12, "an alias has up to 12 characters");
+    std::memcpy(data->cAlternateFileName, found.alias.c_str(), found.alias.size() + 1);
+    CopyIdentity(found.local, data);
     return true;
 }
 
@@ -149,11 +77,15 @@ namespace os {
 
 FindHandle FindFirstFileA(const char* pattern, FindData* data) {
     if (pattern == nullptr || data == nullptr) return kInvalidFindHandle;
-    const std::string local = portable::MapToLocal(pattern);
-    const size_t slash = local.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : local.substr(0, slash));
+    // The folder is found as the open functions find one (case and aliases
+    // do not matter); the name part stays a pattern.
+    const std::string given = pattern;
+    const size_t slash = given.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0                 ? "/"
+                                                            : portable::ResolveLocal(given.substr(0, slash).c_str());
     const std::string_view namePattern =
-        slash == std::string::npos ? std::string_view(local) : std::string_view(local).substr(slash + 1);
+        slash == std::string::npos ? std::string_view(given) : std::string_view(given).substr(slash + 1);
 
     auto* state = new portable::FindState{portable::ListMatchingFiles(folder, namePattern)};
     if (!portable::CopyNextName(*state, data)) {

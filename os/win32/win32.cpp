@@ -85,6 +85,13 @@ bool NextFileEntry(HANDLE handle, WIN32_FIND_DATAA& found) {
 void CopyName(const WIN32_FIND_DATAA& found, FindData* data) {
     std::memcpy(data->cFileName, found.cFileName, sizeof data->cFileName);
     data->cFileName[kMaxPath - 1] = '\0';
+    static_assert(sizeof data->cAlternateFileName == sizeof found.cAlternateFileName);
+    std::memcpy(data->cAlternateFileName, found.cAlternateFileName, sizeof data->cAlternateFileName);
+    data->cAlternateFileName[sizeof data->cAlternateFileName - 1] = '\0';
+    const auto time = [](const FILETIME& t) { return uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime; };
+    data->creationTime = time(found.ftCreationTime);
+    data->lastWriteTime = time(found.ftLastWriteTime);
+    data->size = uint64_t{found.nFileSizeHigh} << 32 | found.nFileSizeLow;
 }
 
 }  // namespace

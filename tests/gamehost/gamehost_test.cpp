@@ -15,7 +15,11 @@
 #include <map>
 
 #include "hostsim/gamehost/gamehost.h"
+#include "golden.h"
 #include "hostsim/hostsim.h"
+#include "hostsim/render/renderer.h"
+#include "os/port.h"
+#include "os/win32.h"
 
 using namespace gamehost;
 namespace fs = std::filesystem;
@@ -213,6 +217,101 @@ TEST_F(GuestDll, FopenTranslatesTextModeAndRefusesADirectory) {
         EXPECT_EQ(static_cast<int32_t>(Call("GuestReadFile", {guestText(folder.string()), guestText(mode), buffer, 64})),
                   -EACCES)
             << mode;
+}
+
+// FindFirstFileA as Windows serves it on a western system, and as the Linux
+// build's os layer lists: names in Windows-1252 with best fit, 8.3 aliases,
+// NTFS's order of the UTF-16 names. Through the guest's fopen each alias
+// opens its own file, and a name that did not survive the code page opens
+// what it opens on Windows: another file, or nothing.
+TEST_F(GuestDll, ListsFileNamesAsWindowsAndOpensWhatItLists) {
+    Machine& cpu = process_->Cpu();
+    const TempFolder temp("guest-names");
+    ASSERT_FALSE(temp.path.empty());
+    const auto guestText = [&cpu](const std::string& text) {
+        const uint32_t at = cpu.AllocStatic(static_cast<uint32_t>(text.size() + 1));
+        std::memcpy(At<char>(at), text.c_str(), text.size() + 1);
+        return at;
+    };
+    // Each file holds its own name, so that what opens says which file it is.
+    for (const char* name : {"A.pxr", "Caf\xC3\xA9.pxr", "\xC5\x81\xC3\xB3" "d\xC5\xBA.pxr",
+                             "\xE4\xB8\xAD\xE5\x9B\xBD.pxr", "\xE6\x97\xA5\xE6\x9C\xAC.pxr", "\xEF\xBC\xA1.pxr",
+                             "take.pxrold", "notes.txt"})
+        std::ofstream(temp.path / name, std::ios::binary) << name;
+    const std::string pattern = temp.path.string() + "\\*.pxr";
+
+    const uint32_t buffer = cpu.AllocStatic(1024);
+    ASSERT_EQ(Call("GuestListFiles", {guestText(pattern), buffer, 1024}), 7u);
+    // The names, and what tells the files apart besides: the size and the
+    // creation time, as the Linux build's search gives them.
+    std::string guestList, guestRest = At<char>(buffer);
+    std::vector<std::string> guestIdentities;
+    for (size_t at = 0; at < guestRest.size();) {
+        const size_t end = guestRest.find('\n', at);
+        const std::string line = guestRest.substr(at, end - at);
+        const size_t second = line.find('|', line.find('|') + 1);
+        guestList += line.substr(0, second) + "\n";
+        guestIdentities.push_back(line.substr(second + 1));
+        at = end + 1;
+    }
+    EXPECT_EQ(guestList,
+              "A.pxr|\n"
+              "Caf\xE9.pxr|CAF_~1.PXR\n"
+              "take.pxrold|TAKE~1.PXR\n"  // matched through its alias
+              "L\xF3" "dz.pxr|L_DZ~1.PXR\n"  // Ł (U+0141) after ASCII
+              "??.pxr|__~1.PXR\n"         // 中国 (U+4E2D) before ...
+              "??.pxr|__~2.PXR\n"         // ... 日本 (U+65E5)
+              "A.pxr|A~1.PXR\n");         // Ａ (U+FF21) last
+    std::string nativeList;
+    std::vector<std::string> nativeIdentities;
+    os::FindData found{};
+    const os::FindHandle search = os::FindFirstFileA(pattern.c_str(), &found);
+    ASSERT_NE(search, os::kInvalidFindHandle);
+    do {
+        nativeList += std::string(found.cFileName) + "|" + found.cAlternateFileName + "\n";
+        char identity[48];
+        std::snprintf(identity, sizeof identity, "%llx|%x.%x", static_cast<unsigned long long>(found.size),
+                      static_cast<unsigned>(found.creationTime >> 32), static_cast<unsigned>(found.creationTime));
+        nativeIdentities.push_back(identity);
+    } while (os::FindNextFileA(search, &found));
+    os::FindClose(search);
+    EXPECT_EQ(guestList, nativeList) << "the emulator and the Linux build list alike";
+    EXPECT_EQ(guestIdentities, nativeIdentities);
+    EXPECT_EQ(guestIdentities[0].substr(0, 2), "5|") << "A.pxr holds its 5-byte name";
+
+    const std::pair<std::string, std::string> opens[] = {
+        {"A.pxr", "A.pxr"},
+        {"Caf\xE9.pxr", "Caf\xC3\xA9.pxr"},
+        {"CAF_~1.PXR", "Caf\xC3\xA9.pxr"},
+        {"L_DZ~1.PXR", "\xC5\x81\xC3\xB3" "d\xC5\xBA.pxr"},
+        {"__~1.PXR", "\xE4\xB8\xAD\xE5\x9B\xBD.pxr"},
+        {"__~2.PXR", "\xE6\x97\xA5\xE6\x9C\xAC.pxr"},
+        {"A~1.PXR", "\xEF\xBC\xA1.pxr"},
+        {"L\xF3" "dz.pxr", "-" + std::to_string(ENOENT)},
+        {"??.pxr", "-" + std::to_string(EINVAL)},
+    };
+    for (const auto& [name, content] : opens) {
+        const int32_t n = static_cast<int32_t>(
+            Call("GuestReadFile", {guestText(temp.path.string() + "\\" + name), guestText("rb"), buffer, 64}));
+        EXPECT_EQ(n < 0 ? std::to_string(n) : std::string(At<char>(buffer), static_cast<size_t>(n)), content) << name;
+    }
+}
+
+// The ANSI code page's conversions: Windows-1252, with best fit unless the
+// caller asks for none (WC_NO_BEST_FIT_CHARS).
+TEST_F(GuestDll, ConvertsTheAnsiCodePageAsWindows1252) {
+    Machine& cpu = process_->Cpu();
+    const std::u16string wide = u"\uFF21\u20AC\u00E9\u65E5";  // Ａ € é 日
+    const uint32_t in = cpu.AllocStatic(static_cast<uint32_t>((wide.size() + 1) * 2)), out = cpu.AllocStatic(16);
+    std::memcpy(At<char16_t>(in), wide.c_str(), (wide.size() + 1) * 2);
+    EXPECT_EQ(Call("GuestToAnsi", {in, out, 16, 0}), 1u);
+    EXPECT_STREQ(At<char>(out), "A\x80\xE9?");
+    EXPECT_EQ(Call("GuestToAnsi", {in, out, 16, 0x400}), 1u);
+    EXPECT_STREQ(At<char>(out), "?\x80\xE9?");
+    const uint32_t wideOut = cpu.AllocStatic(16);
+    std::strcpy(At<char>(out), "\x80\xE9\x9F");
+    ASSERT_EQ(Call("GuestFromAnsi", {out, wideOut, 8}), 4u);
+    EXPECT_EQ(std::u16string(At<char16_t>(wideOut)), u"\u20AC\u00E9\u0178");
 }
 
 // The emulator calling guest code in each convention: argument order, who
@@ -538,6 +637,81 @@ TEST(GameBuildDlls, SettingsThatAreNotFiniteDecimalsReadZero) {
                          0),
               0u)
         << text;
+}
+
+// The game build's load window lists names beyond ASCII as the Linux build's
+// does, to the same golden pictures (tests/panels), on a disk with 8.3
+// aliases and on one without: the game build's os layer hands the
+// emulator's aliases, times and sizes on, the plug-in lists by alias what
+// does not open its own file (and leaves it out where there is no alias),
+// and the toolkit draws Windows-1252 with px_font.
+TEST(GameBuildDlls, LoadWindowListsNamesBeyondAsciiAsTheLinuxBuild) {
+    const TempFolder temp("names-game");
+    const fs::path& game = temp.path;
+    ASSERT_FALSE(game.empty());
+    const fs::path tree = PX_GAME_TREE;
+    for (const char* file : {"MODELS/pelorix.txd", "DATA/FONTS/px_font.DAT", "DATA/FONTS/px_font.TXD"}) {
+        fs::create_directories((game / file).parent_path());
+        fs::copy_file(tree / file, game / file);
+    }
+    fs::create_directories(game / "CLEO" / "Pelorix");
+    for (const char* name : {"demo.pxr", "flyby.pxr", "orbit.pxr", "A.pxr", "Caf\xC3\xA9.pxr", "\xE6\x97\xA5\xE6\x9C\xAC.pxr",
+                             "\xEF\xBC\xA1.pxr", "sm\xC3\xB6rg\xC3\xA5sbord.pxr", "\xC3\x86r\xC3\xB8 \xE2\x80\x93 Se\xC3\xB1or.pxr"})
+        fs::copy_file(tree / "CLEO" / "Pelorix" / "demo.pxr", game / "CLEO" / "Pelorix" / name);
+    const fs::path before = fs::current_path();
+    fs::current_path(game);
+    hostsim::NewHost();
+    hostsim::SetWorldMoves(false);
+    std::string error;
+    ASSERT_TRUE(StartGameBuild(PX_GAME_BUILD_DIR, error)) << error;
+    const auto keys = [](std::initializer_list<int> held) {
+        for (const int key : held) hostsim::SetKey(key, true);
+        hostsim::Frame(16);
+        for (const int key : held) hostsim::SetKey(key, false);
+        hostsim::Frame(16);
+    };
+    // The Linux build's test draws over bands of colour; the window's corners show them.
+    hostsim::Picture background;
+    background.width = *hostsim::Table().HostScreenWidth;
+    background.height = *hostsim::Table().HostScreenHeight;
+    background.rgba.resize(static_cast<size_t>(background.width) * background.height * 4);
+    for (int y = 0; y < background.height; ++y)
+        for (int x = 0; x < background.width; ++x) {
+            uint8_t* px = &background.rgba[(static_cast<size_t>(y) * background.width + x) * 4];
+            px[0] = static_cast<uint8_t>(60 + (y * 120) / background.height);
+            px[1] = static_cast<uint8_t>(((x / 160) % 2) ? 150 : 110);
+            px[2] = static_cast<uint8_t>(200 - (y * 120) / background.height);
+            px[3] = 255;
+        }
+    // As the Linux build's picture test goes: a reset and the free camera
+    // (Alt + C) on; then for each disk a reset, which reads the list again,
+    // the free camera on again, the animation windows shown (numeric *) and
+    // hidden again after the picture.
+    hostsim::Frame(16);
+    hostsim::Reset();
+    hostsim::Frame(16);
+    keys({18, 'C'});
+    for (const auto& [shortNames, golden] :
+         {std::pair{true, "panel_load_window_names"}, std::pair{false, "panel_load_window_no_short_names"}}) {
+        SCOPED_TRACE(golden);
+        os::port::KeepShortNames(shortNames);
+        hostsim::Reset();
+        hostsim::Frame(16);
+        os::port::KeepShortNames(true);
+        keys({18, 'C'});
+        keys({106});
+        EXPECT_EQ(GameBuildFailure(), "");
+        const hostsim::Picture picture = hostsim::RenderLastFrame(&background);
+        hostsim::Picture window;
+        window.width = 200;
+        window.height = 260;
+        for (int y = 380; y < 380 + window.height; ++y)
+            window.rgba.insert(window.rgba.end(), picture.At(862, y), picture.At(862, y) + window.width * 4);
+        EXPECT_TRUE(MatchesGolden(window, golden, GoldenTolerance{16, 0.0002}));
+        keys({106});
+    }
+    StopGameBuild();
+    fs::current_path(before);
 }
 
 namespace {

@@ -62,8 +62,9 @@ TEST_F(FindFilesTest, MatchesShortAliasesAndListsInNtfsOrder) {
     for (const char* name : {"take.pxrold", "x.pxr1", "long name.pxr", "a.pxr.bak", "Zed.PXR", "_under.pxr",
                              "[b].pxr", "~t.pxr", "\xC3\xA9" "clair.pxr", "apple.pxr", "b.px", "pxr"})
         WriteText(name, "");
+    // "éclair.pxr" comes in the ANSI code page, as the A functions give it.
     const std::vector<std::string> expected = {"apple.pxr", "long name.pxr", "take.pxrold", "x.pxr1", "Zed.PXR",
-                                               "[b].pxr", "_under.pxr", "~t.pxr", "\xC3\xA9" "clair.pxr"};
+                                               "[b].pxr", "_under.pxr", "~t.pxr", "\xE9" "clair.pxr"};
     EXPECT_EQ(FindAll(WinPath("*.pxr")), expected);
     EXPECT_EQ(FindAll(WinPath("*.PXR")), expected);
 }

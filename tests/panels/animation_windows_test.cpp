@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <string>
 
+#include "../animation/pxr_test_files.h"
 #include "animation/playback.h"
 #include "camera/camera_state.h"
 #include "hostsim/hostsim.h"
+#include "os/port.h"
 #include "panel_fixture.h"
 #include "panels/panels.h"
 #include "settings/settings.h"
@@ -237,6 +239,65 @@ TEST_F(AnimationWindowsTest, FileListHoldsOnlyNamesEndingInPxr) {
     EXPECT_STREQ(gPanels.fileList->rows[0], "b.PXR");
     EXPECT_STREQ(gPanels.fileList->rows[1], "d.pxr");
     EXPECT_STREQ(gPanels.fileList->rows[2], "_c.Pxr");
+}
+
+// Names beyond ASCII come as Windows' A functions give them, in the ANSI code
+// page in NTFS's order; a name that does not open its own file there ("??"
+// for what the code page lacks, a best fit that names another file or none)
+// is listed by its 8.3 alias. Each row opens the file it lists: each file
+// holds one track named after it.
+TEST_F(AnimationWindowsTest, EachListedNameOpensItsOwnFile) {
+    std::filesystem::remove(game_.Path() / "CLEO" / "Pelorix" / "demo.pxr");
+    const std::pair<const char*, const char*> files[] = {
+        {"A.pxr", "plain A"},
+        {"Caf\xC3\xA9.pxr", "cafe"},
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA.pxr", "lodz"},      // Łódź: best fit "Lódz.pxr", no such file
+        {"\xE4\xB8\xAD\xE5\x9B\xBD.pxr", "zhongguo"},      // 中国: "??.pxr"
+        {"\xE6\x97\xA5\xE6\x9C\xAC.pxr", "nihon"},         // 日本: "??.pxr"
+        {"\xEF\xBC\xA1.pxr", "full-width A"},                 // Ａ: best fit "A.pxr", another file
+    };
+    for (const auto& [name, track] : files)
+        AddAnimationFile(name, PxrBytes().Magic().Int32(1).Track(track, {{0, {0, 0, 0, 1}}}, {}, {}).str());
+    Start();
+    const std::pair<const char*, const char*> rows[] = {
+        {"A.pxr", "plain A"},     {"Caf\xE9.pxr", "cafe"},   {"L_DZ~1.PXR", "lodz"},
+        {"__~1.PXR", "zhongguo"}, {"__~2.PXR", "nihon"}, {"A~1.PXR", "full-width A"},
+    };
+    ASSERT_EQ(gPanels.fileList->rowCount, 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_STREQ(gPanels.fileList->rows[i], rows[i].first) << i;
+        ClickListRow(i);
+        ClickLoad(gPanels.openButton);
+        ASSERT_EQ(gPanels.animState, 2);
+        ASSERT_EQ(gPanels.animation->trackCount, 1) << rows[i].first;
+        EXPECT_STREQ(gPanels.animation->tracks[0].name, rows[i].second) << rows[i].first;
+        ClickLoad(gPanels.loadBackButton);
+        ASSERT_EQ(gPanels.animState, 1);
+    }
+}
+
+// On a disk that keeps no 8.3 aliases (Windows' default on disks other than
+// the system's) a name that does not open its own file has nothing to be
+// listed by, and is left out: "Ａ.pxr" would open A.pxr, "日本.pxr" and
+// "Łódź.pxr" nothing.
+TEST_F(AnimationWindowsTest, WithoutShortNamesOnlyNamesThatOpenTheirFilesAreListed) {
+    std::filesystem::remove(game_.Path() / "CLEO" / "Pelorix" / "demo.pxr");
+    const std::pair<const char*, const char*> files[] = {
+        {"A.pxr", "plain A"}, {"Caf\xC3\xA9.pxr", "cafe"}, {"\xC5\x81\xC3\xB3" "d\xC5\xBA.pxr", "lodz"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.pxr", "nihon"}, {"\xEF\xBC\xA1.pxr", "width A"},  // as long as "plain A"
+    };
+    for (const auto& [name, track] : files)
+        AddAnimationFile(name, PxrBytes().Magic().Int32(1).Track(track, {{0, {0, 0, 0, 1}}}, {}, {}).str());
+    os::port::KeepShortNames(false);
+    Start();
+    os::port::KeepShortNames(true);
+    ASSERT_EQ(gPanels.fileList->rowCount, 2);
+    EXPECT_STREQ(gPanels.fileList->rows[0], "A.pxr");
+    EXPECT_STREQ(gPanels.fileList->rows[1], "Caf\xE9.pxr");
+    ClickListRow(0);
+    ClickLoad(gPanels.openButton);
+    ASSERT_EQ(gPanels.animation->trackCount, 1);
+    EXPECT_STREQ(gPanels.animation->tracks[0].name, "plain A");
 }
 
 // A full list keeps its hundred rows; the rest of the folder is not written past it.

@@ -9,6 +9,7 @@
 #include "golden.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/render/renderer.h"
+#include "os/port.h"
 #include "panel_fixture.h"
 #include "panels/panels.h"
 #include "settings/settings.h"
@@ -43,6 +44,17 @@ protected:
     hostsim::Picture Render() {
         const hostsim::Picture background = GamePicture();
         return hostsim::RenderLastFrame(&background);
+    }
+    // The load window where it starts on this screen, with a tight allowance
+    // in the goldens: one accent missing or one glyph out of place is some
+    // tens of pixels.
+    static hostsim::Picture LoadWindowPart(const hostsim::Picture& picture) {
+        hostsim::Picture window;
+        window.width = 200;
+        window.height = 260;
+        for (int y = 380; y < 380 + window.height; ++y)
+            window.rgba.insert(window.rgba.end(), picture.At(862, y), picture.At(862, y) + window.width * 4);
+        return window;
     }
 };
 
@@ -105,6 +117,39 @@ TEST_F(PanelPicture, LoadWindowWithLongNames) {
     PointAt(InWindowX(gPanels.loadWindow, gPanels.openButton->x) + 40, 700);
     ASSERT_EQ(gPanels.fileList->rowCount, 15);
     EXPECT_TRUE(MatchesGolden(Render(), "panel_load_window_long_names"));
+}
+
+// Names beyond ASCII as the game lists them: in the ANSI code page, drawn with
+// px_font's own glyphs ("Café", "smörgåsbord"); "日本.pxr", which the code
+// page cannot spell, by its 8.3 alias; "Ａ.pxr", whose best fit "A.pxr" would
+// open the real A.pxr beside it, by its alias too. On a disk that keeps no
+// aliases those two are left out. The cursor stays where it starts, off the
+// window: the emulator's test of the game build draws the same windows to
+// these goldens.
+TEST_F(PanelPicture, LoadWindowWithNamesBeyondAscii) {
+    for (const char* name : {"A.pxr", "Caf\xC3\xA9.pxr", "\xE6\x97\xA5\xE6\x9C\xAC.pxr", "\xEF\xBC\xA1.pxr",
+                             "sm\xC3\xB6rg\xC3\xA5sbord.pxr", "\xC3\x86r\xC3\xB8 \xE2\x80\x93 Se\xC3\xB1or.pxr"})
+        AddAnimationFile(name, DemoAnimationBytes());
+    const struct {
+        bool shortNames;
+        int rows;
+        const char* golden;
+    } disks[] = {{true, 9, "panel_load_window_names"}, {false, 7, "panel_load_window_no_short_names"}};
+    const char* expected[] = {"A.pxr",     "Caf\xE9.pxr", "demo.pxr", "flyby.pxr", "orbit.pxr", "sm\xF6rg\xE5sbord.pxr",
+                              "\xC6r\xF8 \x96 Se\xF1or.pxr", "__~1.PXR", "A~1.PXR"};
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk.golden);
+        os::port::KeepShortNames(disk.shortNames);
+        hostsim::Reset();  // the list is read again
+        Frame();
+        os::port::KeepShortNames(true);
+        ToggleFreeCamera();
+        ShowAnimationWindows();
+        ASSERT_EQ(gPanels.fileList->rowCount, disk.rows);
+        for (int i = 0; i < disk.rows; ++i) EXPECT_STREQ(gPanels.fileList->rows[i], expected[i]) << i;
+        EXPECT_TRUE(MatchesGolden(LoadWindowPart(Render()), disk.golden, GoldenTolerance{16, 0.0002}));
+        Tap(vk::NumStar);  // the windows hidden again
+    }
 }
 
 // An empty animation folder: the list says where the files go.

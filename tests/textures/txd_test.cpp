@@ -92,6 +92,7 @@ TEST(TxdRoundTrip, EveryTextureWeWriteReadsBackPixelForPixel) {
     ASSERT_TRUE(assets::RenderFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 512, "font", font, error))
         << error;
     textures.push_back(font.texture);
+    textures.push_back(font.high);
 
     const Bytes file = assets::WriteTxd(textures);
     const hostsim::TxdContents read = Read(file);
@@ -160,6 +161,10 @@ TEST(TxdRoundTrip, GameTreeHoldsTheAtlasAndAllNamedTextures) {
 
     HostTxd* fontTxd = scene::LoadTxd("px_font", std::string(PX_GAME_TREE) + "/DATA/FONTS/px_font.TXD");
     EXPECT_NE(scene::Find(fontTxd, "font"), nullptr);
+    // Windows-1252's 0xE0..0xFF: two rows of cells of the grid's size.
+    const hostsim::TextureView high = hostsim::ViewTexture(scene::Find(fontTxd, "font_high"));
+    EXPECT_EQ(high.width, 512);
+    EXPECT_EQ(high.height, 128);
     EXPECT_TRUE(std::filesystem::is_regular_file(std::string(PX_GAME_TREE) + "/DATA/FONTS/px_font.DAT"));
     EXPECT_TRUE(std::filesystem::is_directory(std::string(PX_GAME_TREE) + "/CLEO/Pelorix"));
 }

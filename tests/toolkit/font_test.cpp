@@ -40,7 +40,7 @@ TEST_F(FontTest, PropRowsFillTheWidthsInCharacterOrder) {
     EXPECT_EQ(m.widths['\'' - 0x20], 17);
     EXPECT_EQ(m.widths[95], 95);  // 0x7F, the last the file sets
     EXPECT_EQ(m.widths[96], 0);
-    GUIFont font{nullptr, m};
+    GUIFont font{nullptr, m, nullptr, {}};
     EXPECT_EQ(GetTextWidth(&font, "!!"), 22);
 }
 
@@ -97,6 +97,31 @@ TEST_F(FontTest, ShortRowSetsOnlyTheWidthsItHas) {
     EXPECT_EQ(m.widths[9], 4);
     EXPECT_EQ(m.widths[10], 9);  // the row stops at what does not scan
     EXPECT_EQ(m.widths[16], 9);  // rows the file no longer has
+}
+
+// [PROP_HIGH], our own entry: 16 rows of the widths of 0x80..0xFF. The first
+// 14 rows go to the width table after [PROP]'s 96; the last two, 0xF0..0xFF,
+// only LoadFont keeps, in the record's own widths.
+TEST_F(FontTest, PropHighRowsFillTheWidthsOfTheUpperHalf) {
+    std::string text = "[PROP_HIGH]\n";
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 8; ++column) text += std::to_string(row * 8 + column + 1) + " ";
+        text += "\n";
+    }
+    text += PropBlock("7 7 7 7 7 7 7 7");
+    const GUIFontMetrics m = Read(text);
+    EXPECT_EQ(m.widths[95], 7);    // 0x7F, [PROP]'s
+    EXPECT_EQ(m.widths[96], 1);    // 0x80
+    EXPECT_EQ(m.widths[0xE9 - 0x20], 0x69 + 1);  // é
+    EXPECT_EQ(m.widths[207], 112);  // 0xEF
+    EXPECT_EQ(m.spaceWidth, 0) << "the table's end is not written past";
+
+    GUIFont* font = LoadFont("test");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(std::memcmp(&font->metrics, &m, sizeof m), 0);
+    EXPECT_EQ(font->highWidths[0], 113);   // 0xF0
+    EXPECT_EQ(font->highWidths[15], -128);  // 0xFF: 128 as a signed byte
+    UnloadFont(font);
 }
 
 TEST_F(FontTest, LineLongerThanOneReadIsTakenInPieces) {
@@ -185,6 +210,11 @@ TEST(OurFontTest, PxFontFromTheGameFilesHasItsGlyphTextureAndWidths) {
     EXPECT_EQ(font->texture, host.HostTextureFind(host.HostTxdGet(slot), "font"));
     EXPECT_GT(font->metrics.widths['W' - 0x20], font->metrics.widths['i' - 0x20]);  // proportional
     EXPECT_GT(font->metrics.spaceWidth, 0);
+    // Windows-1252 beyond ASCII: é in the grid, ö in the second texture.
+    EXPECT_EQ(font->highTexture, host.HostTextureFind(host.HostTxdGet(slot), "font_high"));
+    EXPECT_NE(font->highTexture, nullptr);
+    EXPECT_EQ(font->metrics.widths[0xE9 - 0x20], font->metrics.widths['e' - 0x20]);
+    EXPECT_EQ(font->highWidths[0xF6 - 0xF0], font->metrics.widths['o' - 0x20]);
     UnloadFont(font);
 }
 

@@ -63,15 +63,88 @@ TEST_F(TextTest, FirstAndLastCellsOfTheGrid) {
     EXPECT_EQ(queued[1].vertices[2].v, 1.015625f);
 }
 
-TEST_F(TextTest, CharactersOutsideTheTableHaveNoWidthAndNoGlyph) {
+TEST_F(TextTest, ControlCharactersHaveNoWidthAndNoGlyph) {
     GUIFont font = MakeFont(16, 8);
     font.metrics.widths[0] = 5;  // never the space's width
-    EXPECT_EQ(GetTextWidth(&font, "\x1f\xf0\xff"), 0);
+    EXPECT_EQ(GetTextWidth(&font, "\x01\x1f"), 0);
     EXPECT_EQ(GetTextWidth(&font, " A"), 24);
     DrawGlyph(0x1F, &font, 0, 0, 10, 255, 255, 255, 255);
-    DrawGlyph(0xF0, &font, 0, 0, 10, 255, 255, 255, 255);
-    EXPECT_EQ(DrawString("\x01\xf5\xff", &font, 0, 0, 10, 255, 255, 255, 255, 0), 1);
+    EXPECT_EQ(DrawString("\x01\x1f", &font, 0, 0, 10, 255, 255, 255, 255, 0), 1);
     EXPECT_TRUE(Queued().empty());
+}
+
+// Windows-1252's 0xF0..0xFF lie past the grid: a font of our own draws them
+// from its second texture's second row of cells with their own widths; the
+// host's font, which has none, as the grid's letters without their marks.
+TEST_F(TextTest, CharactersPastTheGridComeFromTheSecondTextureOrAsPlainLetters) {
+    HostTexture* const high = reinterpret_cast<HostTexture*>(uintptr_t{0x6000});
+    GUIFont font = MakeFont(16, 8, kGlyphs);
+    font.metrics.widths['o' - 0x20] = 20;
+    font.metrics.widths['?' - 0x20] = 12;
+    for (int i = 0; i < 16; ++i) font.highWidths[i] = static_cast<int8_t>(24 + i);
+    // Size 32 on a 1024-high screen: a width w advances w * 0.8 pixels.
+    const struct {
+        HostTexture* second;
+        int first, width;    // õ's width, and that of "\xF5\xF7" (õ ÷)
+        HostTexture* drawn;  // the glyphs' texture
+        float u0, v0, u1, v1;   // õ's cell
+        float u0b, v0b;         // ÷'s cell, top-left
+    } cases[] = {
+        // Second texture: õ is its cell 21 (column 5, row 1), ÷ cell 23; rows of 5/16.
+        {high, 29, 29 + 31, high, 0.3125f, 0.3125f, 0.375f, 0.625f, 0.4375f, 0.3125f},
+        // None: õ as o (cell 79: column 15, row 4), ÷ as ? (cell 31: column 15, row 1).
+        {nullptr, 20, 20 + 12, kGlyphs, 0.9375f, 0.3125f, 1, 0.390625f, 0.9375f, 0.078125f},
+    };
+    const auto clearQueue = [] { hostsim::Table().DrawQueue->count = 0; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second == nullptr ? "without" : "with");
+        font.highTexture = c.second;
+        EXPECT_EQ(GetTextWidth(&font, "\xF5\xF7"), c.width);
+        clearQueue();
+        EXPECT_EQ(DrawString("\xF5\xF7", &font, 100, 300, 32, 255, 255, 255, 255, 0), 1);
+        const auto queued = Queued();
+        ASSERT_EQ(queued.size(), 2u);
+        EXPECT_EQ(queued[0].texture.As<HostTexture>(), c.drawn);
+        EXPECT_EQ(queued[1].texture.As<HostTexture>(), c.drawn);
+        EXPECT_EQ(queued[0].vertices[0].u, c.u0);
+        EXPECT_EQ(queued[0].vertices[0].v, c.v0);
+        EXPECT_EQ(queued[0].vertices[2].u, c.u1);
+        EXPECT_EQ(queued[0].vertices[2].v, c.v1);
+        EXPECT_EQ(queued[1].vertices[0].u, c.u0b);
+        EXPECT_EQ(queued[1].vertices[0].v, c.v0b);
+        EXPECT_FLOAT_EQ(queued[1].vertices[0].x, 100 + c.first * 0.8f);
+        clearQueue();
+        DrawGlyph(0xF5, &font, 0, 0, 10, 255, 255, 255, 255);
+        ASSERT_EQ(Queued().size(), 1u);
+        EXPECT_EQ(Queued()[0].vertices[0].u, c.u0);
+    }
+    font.highTexture = high;
+    EXPECT_EQ(GetTextWidth(&font, "\xF0\xFF"), 24 + 39) << "the row's first and last";
+}
+
+// The grid's last row (0xE0..0xEF) runs past its texture's bottom edge (v to
+// 1.015625): a font with a second texture draws it whole from that texture's
+// first row, with the grid's widths.
+TEST_F(TextTest, GridsLastRowComesWholeFromTheSecondTexture) {
+    HostTexture* const high = reinterpret_cast<HostTexture*>(uintptr_t{0x6000});
+    GUIFont font = MakeFont(16, 8, kGlyphs);
+    font.metrics.widths[0xE9 - 0x20] = 18;
+    font.highTexture = high;
+    EXPECT_EQ(GetTextWidth(&font, "\xE9"), 18);
+    DrawGlyph(0xE0, &font, 0, 0, 10, 255, 255, 255, 255);
+    EXPECT_EQ(DrawString("\xE9", &font, 0, 0, 10, 255, 255, 255, 255, 0), 1);
+    DrawGlyph(0xDF, &font, 0, 0, 10, 255, 255, 255, 255);  // ß: the row above, in the grid
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0].texture.As<HostTexture>(), high);
+    EXPECT_EQ(queued[0].vertices[0].u, 0.0f);
+    EXPECT_EQ(queued[0].vertices[0].v, 0.0f);
+    EXPECT_EQ(queued[0].vertices[2].v, 0.3125f);
+    EXPECT_EQ(queued[1].texture.As<HostTexture>(), high);
+    EXPECT_EQ(queued[1].vertices[0].u, 0.5625f);  // column 9
+    EXPECT_EQ(queued[2].texture.As<HostTexture>(), kGlyphs);
+    EXPECT_EQ(queued[2].vertices[0].u, 0.9375f);
+    EXPECT_EQ(queued[2].vertices[0].v, 0.859375f);  // row 11
 }
 
 TEST_F(TextTest, StringAdvancesByWidthsAndSkipsSpaces) {

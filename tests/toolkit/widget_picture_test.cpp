@@ -203,4 +203,28 @@ TEST_F(WidgetPicture, CheckBoxesBothWays) {
     EXPECT_TRUE(MatchesGolden(Crop(picture, 200, 180, 740, 400), "widget_checks"));
 }
 
+// Text beyond ASCII is Windows-1252, as file names come: every character of
+// 0x80 to 0xFF with px_font's glyphs and widths (0xE0..0xFF from its second
+// texture), and words in it; then the host's font, which draws 0xF0..0xFF as
+// plain letters. (Its 0xE0..0xEF are left out here: their grid cells run
+// past the texture's edge, which the game's renderer wraps and SDL's refuses.)
+TEST_F(WidgetPicture, TextInWindows1252) {
+    GUIFont* standard = LoadFont("STANDARD");
+    std::string rows[4];
+    for (int row = 0; row < 4; ++row)
+        for (int ch = 0x80 + row * 32; ch < 0xA0 + row * 32; ++ch) rows[row] += static_cast<char>(ch);
+    const char* words = "Caf\xE9 cr\xE8me, Stra\xDF" "e, \xC6r\xF8sk\xF8" "bing, Se\xF1or, sm\xF6rg\xE5sbord, "
+                        "\xFEorn, \x80 12, \x93quoted\x94 \x96 \xBD";
+    const auto picture = Picture([&] {
+        DrawFilledRect(20, 40, 1004, 560, 28, 31, 38, 255);
+        for (int row = 0; row < 4; ++row) DrawString(rows[row].c_str(), gui_.font, 40, 90 + row * 70, 40, 255, 255, 255, 255, 0);
+        DrawString(words, gui_.font, 40, 380, 32, 255, 230, 160, 255, 0);
+        DrawString("Se\xF1or, \xD8re \xF8l, sm\xF6rg \xFEorn, \xBD \xF7 2", standard, 40, 460, 32, 255, 255, 255, 255, 0);
+        DrawString("\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF", standard, 40, 520, 32, 255,
+                   255, 255, 255, 0);
+    });
+    UnloadFont(standard);
+    EXPECT_TRUE(MatchesGolden(Crop(picture, 20, 40, 1004, 560), "text_windows_1252"));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "brisel/brisel.h"
 #include "common/host_table.h"
+#include "toolkit/core/font_file.h"
 #include "toolkit/core/game_directory.h"
 #include "toolkit/core/join_text.h"
 
@@ -15,6 +16,7 @@ constexpr const char* kHostFontDictionary = "fonts";
 constexpr const char* kHostFontTexture = "font1";
 constexpr const char* kFontFolder = "\\DATA\\FONTS\\";
 constexpr const char* kGlyphTexture = "font";
+constexpr const char* kHighGlyphTexture = "font_high";
 constexpr size_t kDictionaryPathSize = 256;
 constexpr size_t kMetricsPathSize = 512;
 constexpr int kNoSlot = -1;
@@ -34,13 +36,15 @@ void LoadStandardFont(GUIFont& font) {
 void LoadOwnFont(GUIFont& font, const char* name) {
     char metricsPath[kMetricsPathSize];
     if (JoinText(metricsPath, sizeof metricsPath, {kFontFolder, name, ".DAT"}))
-        ReadFontMetrics(&font.metrics, metricsPath);
+        ReadFontFile(font.metrics, font.highWidths, metricsPath);
 
     char dictionaryPath[kDictionaryPathSize];
     if (!JoinGamePath(dictionaryPath, sizeof dictionaryPath, {kFontFolder, name, ".TXD"})) return;
     const HostTable& host = Host();
     const int slot = LoadTxdSlot(name, dictionaryPath);
-    font.texture = host.HostTextureFind(host.HostTxdGet(slot), kGlyphTexture);
+    HostTxd* txd = host.HostTxdGet(slot);
+    font.texture = host.HostTextureFind(txd, kGlyphTexture);
+    font.highTexture = host.HostTextureFind(txd, kHighGlyphTexture);
 }
 
 }  // namespace

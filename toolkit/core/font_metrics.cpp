@@ -1,5 +1,7 @@
 // The font metrics reader (.DAT): a text file of entries, each a keyword line
-// followed by the lines of its values.
+// followed by the lines of its values. Besides the host's three entries it
+// reads [PROP_HIGH], the widths of Windows-1252's characters 0x80..0xFF, which
+// text beyond ASCII needs and which those files leave out.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 
 #include "brisel/brisel.h"
 #include "os/win32.h"
+#include "toolkit/core/font_file.h"
 #include "toolkit/core/game_directory.h"
 #include "toolkit/core/shared_text.h"
 
@@ -15,6 +18,12 @@ namespace {
 constexpr size_t kMetricsPathSize = 512;
 constexpr int kPropRows = 12;
 constexpr int kPropColumns = 8;
+// [PROP_HIGH], our own entry: 16 rows of the widths of 0x80..0xFF. Rows 0
+// to 13 (0x80..0xEF) go to the width table after [PROP]'s 96; rows 14 and
+// 15 (0xF0..0xFF) past it.
+constexpr int kPropHighRows = 16;
+constexpr int kPropHighFirstWidth = kPropRows * kPropColumns;
+constexpr int kPropHighTableRows = 14;
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -67,6 +76,21 @@ void ReadPropBlock(std::FILE* file, char* line, GUIFontMetrics& metrics) {
     }
 }
 
+// The 16 lines after [PROP_HIGH], as [PROP]'s are read.
+void ReadPropHighBlock(std::FILE* file, char* line, GUIFontMetrics& metrics, int8_t* highWidths) {
+    for (int row = 0; row < kPropHighRows; ++row) {
+        if (!ReadLine(file, line)) return;
+        long values[kPropColumns];
+        const int read = ReadIntegers(line, values, kPropColumns);
+        for (int column = 0; column < read; ++column) {
+            if (row < kPropHighTableRows)
+                metrics.widths[kPropHighFirstWidth + row * kPropColumns + column] = LowByte(values[column]);
+            else if (highWidths != nullptr)
+                highWidths[(row - kPropHighTableRows) * kPropColumns + column] = LowByte(values[column]);
+        }
+    }
+}
+
 // The one integer on the line after an entry's keyword, if there is one.
 void ReadSingleValue(std::FILE* file, char* line, int8_t& target) {
     if (!ReadLine(file, line)) return;
@@ -77,6 +101,10 @@ void ReadSingleValue(std::FILE* file, char* line, int8_t& target) {
 }  // namespace
 
 void ReadFontMetrics(GUIFontMetrics* metrics, const char* relativePath) {
+    ReadFontFile(*metrics, nullptr, relativePath);
+}
+
+void ReadFontFile(GUIFontMetrics& metrics, int8_t* highWidths, const char* relativePath) {
     char path[kMetricsPathSize];
     if (!JoinGamePath(path, sizeof path, {relativePath})) return;
     std::FILE* file = os::OpenFile(path, "rb");
@@ -86,11 +114,13 @@ void ReadFontMetrics(GUIFontMetrics* metrics, const char* relativePath) {
     while (ReadLine(file, line)) {
         if (IsSkipped(line)) continue;
         if (StartsWithWord(line, "[PROP]"))
-            ReadPropBlock(file, line, *metrics);
+            ReadPropBlock(file, line, metrics);
+        else if (StartsWithWord(line, "[PROP_HIGH]"))
+            ReadPropHighBlock(file, line, metrics, highWidths);
         else if (StartsWithWord(line, "[REPLACEMENT_SPACE_CHAR]"))
-            ReadSingleValue(file, line, metrics->spaceWidth);
+            ReadSingleValue(file, line, metrics.spaceWidth);
         else if (StartsWithWord(line, "[UNPROP]"))
-            ReadSingleValue(file, line, metrics->fixedWidth);
+            ReadSingleValue(file, line, metrics.fixedWidth);
     }
     std::fclose(file);
 }

@@ -1,4 +1,5 @@
-// Measuring and drawing text with a bitmap font.
+// Measuring and drawing text with a bitmap font. Text is single-byte
+// Windows-1252, the code page Windows gives file names in.
 #include <array>
 #include <cstring>
 
@@ -31,11 +32,33 @@ unsigned CellOf(unsigned char ch) { return static_cast<unsigned>(ch) - kFirstGly
 
 bool HasGlyph(unsigned cell) { return cell < kCells; }
 
+// Windows-1252's 0xF0..0xFF, the cells right after the grid's, come from the
+// font's second texture, and with them the grid's last row, 0xE0..0xEF: that
+// row runs past the bottom edge of the grid's texture (13 rows of 5/64), and
+// the second texture holds it whole. There the two rows (0xE0.., 0xF0..) are
+// cells of the grid's size, 5/16 of that texture's height each. A font
+// without one draws 0xE0..0xEF from the grid and 0xF0..0xFF as these letters
+// of the grid without their marks (÷ has none).
+constexpr unsigned kHighCells = 16;
+constexpr unsigned kSecondFirstCell = kCells - kGridColumns;  // 0xE0
+constexpr unsigned kSecondCells = kGridColumns + kHighCells;  // 0xE0..0xFF
+constexpr float kSecondCellV = 0.3125f;
+constexpr char kHighFallback[kHighCells + 1] = "dnooooo?ouuuuyty";
+bool IsHighCell(unsigned cell) { return cell - kCells < kHighCells; }
+unsigned FallbackCell(unsigned highCell) { return CellOf(static_cast<unsigned char>(kHighFallback[highCell - kCells])); }
+
+// The advance of one of 0xF0..0xFF (or of a control character, 0), in
+// width units. Apart, so that the common path below stays small.
+[[gnu::noinline, gnu::cold]] int UpperAdvanceOf(const GUIFont& font, unsigned cell) {
+    if (!IsHighCell(cell)) return 0;
+    return font.highTexture != nullptr ? font.highWidths[cell - kCells] : font.metrics.widths[FallbackCell(cell)];
+}
+
 // The advance of the character in this cell, in width units; 0 where the table has no entry.
-int AdvanceOf(const GUIFont& font, unsigned cell) {
+inline int AdvanceOf(const GUIFont& font, unsigned cell) {
     if (cell == kSpaceCell) return font.metrics.spaceWidth;
-    if (!HasGlyph(cell)) return 0;
-    return font.metrics.widths[cell];
+    if (HasGlyph(cell)) return font.metrics.widths[cell];
+    return UpperAdvanceOf(font, cell);
 }
 
 // Width units to pixels at a text size of sizePx pixels.
@@ -59,6 +82,17 @@ constexpr std::array<CellRect, kCells> MakeCellRects() {
 }
 constexpr std::array<CellRect, kCells> kCellRects = MakeCellRects();
 
+constexpr std::array<CellRect, kSecondCells> MakeSecondCellRects() {
+    std::array<CellRect, kSecondCells> rects{};
+    for (unsigned i = 0; i < kSecondCells; ++i) {
+        const float uLeft = static_cast<float>(i % kGridColumns) * kCellU;
+        const float vTop = static_cast<float>(i / kGridColumns) * kSecondCellV;
+        rects[i] = CellRect{uLeft, vTop, uLeft + kCellU, vTop + kSecondCellV};
+    }
+    return rects;
+}
+constexpr std::array<CellRect, kSecondCells> kSecondCellRects = MakeSecondCellRects();
+
 // What the glyphs of one line share, worked out once for the line.
 struct GlyphLine {
     CommandRun* queue;
@@ -81,6 +115,25 @@ inline void QueueGlyph(const GlyphLine& line, unsigned cell, float x) {
     std::memcpy(&uv, &kCellRects[cell], sizeof uv);
     const float right = static_cast<float>(x + line.cellWidth);
     WriteRowRect(out, line.row, x, right, uv);
+}
+
+// Queues a cell of the second texture, its left edge at x pixels.
+void QueueSecondCell(const GlyphLine& line, HostAddr texture, unsigned secondCell, float x) {
+    DrawVertex* out = AddCommandInRun(*line.queue, kQuadStates, texture);
+    if (out == nullptr) return;
+    QuadLanes uv;
+    std::memcpy(&uv, &kSecondCellRects[secondCell], sizeof uv);
+    const float right = static_cast<float>(x + line.cellWidth);
+    WriteRowRect(out, line.row, x, right, uv);
+}
+
+// Queues one of 0xE0..0xFF: from the font's second texture, or else from
+// the grid, 0xF0..0xFF as their fallback letters.
+[[gnu::noinline]] void QueueUpperGlyph(const GlyphLine& line, const GUIFont& font, unsigned cell, float x) {
+    if (font.highTexture != nullptr)
+        QueueSecondCell(line, HostAddr::Of(font.highTexture), cell - kSecondFirstCell, x);
+    else
+        QueueGlyph(line, HasGlyph(cell) ? cell : FallbackCell(cell), x);
 }
 
 }  // namespace
@@ -123,8 +176,11 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
     const GlyphLine line = LineOf(run, *font, py, ps, QuadColour{r, g, b, a});
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned cell = CellOf(static_cast<unsigned char>(*p));
-        // A space, and a character outside the grid, queue nothing.
-        if (cell != kSpaceCell && HasGlyph(cell)) QueueGlyph(line, cell, px);
+        // A space, and a control character, queue nothing.
+        if (cell != kSpaceCell && cell < kSecondFirstCell) [[likely]]
+            QueueGlyph(line, cell, px);
+        else if (cell - kSecondFirstCell < kSecondCells) [[unlikely]]
+            QueueUpperGlyph(line, *font, cell, px);
         px = static_cast<float>(px + UnitsToPixels(AdvanceOf(*font, cell), ps));
     }
     EndRun(run);
@@ -133,9 +189,14 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
 
 void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                uint8_t a) {
-    // Outside the grid there is no cell to draw.
-    if (font == nullptr || !HasGlyph(CellOf(ch))) return;
+    // A control character has no cell to draw.
+    const unsigned cell = CellOf(ch);
+    if (font == nullptr || !(HasGlyph(cell) || IsHighCell(cell))) return;
     CommandRun run = StartRun(*Host().DrawQueue);
-    QueueGlyph(LineOf(run, *font, y, size, QuadColour{r, g, b, a}), CellOf(ch), x);
+    const GlyphLine line = LineOf(run, *font, y, size, QuadColour{r, g, b, a});
+    if (cell < kSecondFirstCell)
+        QueueGlyph(line, cell, x);
+    else
+        QueueUpperGlyph(line, *font, cell, x);
     EndRun(run);
 }

@@ -29,16 +29,21 @@ std::vector<Texture> DrawGuiTextures();
 struct Font {
     Texture texture;                // the glyph grid
     std::array<uint8_t, 210> metrics{};  // widths of 0x20..0xEF, space width, fixed width
+    Texture high;                   // 0xE0..0xFF: two rows of cells of the grid's size, 1/4 of its height
+    std::array<uint8_t, 16> highWidths{};  // their widths
 };
 
-// Renders the characters 0x20 to 0xEF of a TrueType font into a square grid
-// texture of `size` pixels, named `textureName`, and measures their widths in
-// 1/32 of a cell. False with the reason in `error` when the font cannot be read.
+// Renders the characters 0x20 to 0xEF of a TrueType font (Windows-1252) into
+// a square grid texture of `size` pixels, named `textureName`, and 0xE0 to
+// 0xFF into a texture `textureName`_high of two rows; measures their widths
+// in 1/32 of a cell. False with the reason in `error` when the font cannot be
+// read.
 bool RenderFont(const std::string& fontFile, int size, const std::string& textureName, Font& font,
                 std::string& error);
 
-// The metrics file of a toolkit font: [PROP] widths of 0x20..0x7F, the space
-// width and the fixed width, lines ending in CR LF.
+// The metrics file of a toolkit font: [PROP] widths of 0x20..0x7F,
+// [PROP_HIGH] widths of 0x80..0xFF, the space width and the fixed width,
+// lines ending in CR LF.
 std::string FontMetricsText(const Font& font, const std::string& fontName);
 
 // The logo banner: a 300 x 100, 24-bit bottom-up BMP file image with the two

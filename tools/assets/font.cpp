@@ -2,6 +2,13 @@
 // columns, rows of 5/64 of the texture's height, the characters 0x20 to 0xEF
 // in order; each glyph white, its coverage in alpha, so that vertex colours
 // tint it. Widths are the glyphs' advances in 1/32 of the cell width.
+// Single-byte text is Windows-1252, the code page file names come in: its
+// characters 0x80 to 0xEF are in the grid, and 0xF0 to 0xFF, for which the
+// grid has no room, in a second texture of cells of the same size. Its first
+// row repeats 0xE0 to 0xEF: the grid's 13 rows of 5/64 are 65/64 of its
+// height, so its last row runs past the texture's bottom edge (wrapped, the
+// edge of the texture's top would show under those glyphs, and the cedilla
+// of ç is cut), and text draws them whole from the second texture instead.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -22,6 +29,10 @@ constexpr double kRowShare = 5.0 / 64.0;
 constexpr int kWidthUnits = 32;  // a width of 32 advances one whole cell
 constexpr int kSpaceIndex = 208, kFixedIndex = 209;
 constexpr int kPropRows = 12, kPropColumns = 8;  // the .DAT file's widths: 0x20 .. 0x7F
+constexpr int kSecondFirstChar = 0xE0, kSecondCharCount = 32;  // the second texture: 0xE0 .. 0xFF
+constexpr int kHighFirstChar = 0xF0;                            // the characters past the grid
+constexpr int kSecondHeightShare = 4;  // it is 1/4 as high as the grid: two rows of 5/64 fit
+constexpr int kPropHighFirst = 0x80, kPropHighRows = 16;  // [PROP_HIGH]: 0x80 .. 0xFF
 
 // Unicode of the single-byte characters 0x80..0x9F (Windows code page 1252);
 // 0 where the code page has none. 0xA0..0xEF are Latin-1 and map to themselves.
@@ -31,6 +42,14 @@ constexpr uint32_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 uint32_t UnicodeOf(int ch) { return ch >= 0x80 && ch < 0xA0 ? kCp1252High[ch - 0x80] : static_cast<uint32_t>(ch); }
+
+// A texture of white pixels with no coverage, so that filtering never
+// darkens a glyph's edge.
+Texture BlankTexture(const std::string& name, int width, int height) {
+    Texture t{name, width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0)};
+    for (size_t i = 0; i < t.rgba.size(); i += 4) t.rgba[i] = t.rgba[i + 1] = t.rgba[i + 2] = 255;
+    return t;
+}
 
 struct FreeType {
     FT_Library library = nullptr;
@@ -75,22 +94,28 @@ bool RenderFont(const std::string& fontFile, int size, const std::string& textur
     const int descent = static_cast<int>(-(ft.face->size->metrics.descender >> 6));
     const int baseline = (cellH - (ascent + descent)) / 2 + ascent;
 
-    font.texture = {textureName, size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, 0)};
-    for (size_t i = 0; i < font.texture.rgba.size(); i += 4) font.texture.rgba[i] = font.texture.rgba[i + 1] =
-        font.texture.rgba[i + 2] = 255;  // white everywhere, so filtering never darkens an edge
+    font.texture = BlankTexture(textureName, size, size);
+    font.high = BlankTexture(textureName + "_high", size, size / kSecondHeightShare);
+    // Draws character ch into the cell at (cellX, cellY) of t; its width, 0
+    // when the font has no glyph for it.
+    const auto renderGlyph = [&](int ch, Texture& t, int cellX, int cellY) {
+        const uint32_t code = UnicodeOf(ch);
+        if (code == 0 || FT_Get_Char_Index(ft.face, code) == 0 || FT_Load_Char(ft.face, code, FT_LOAD_RENDER) != 0)
+            return 0;
+        Blit(ft.face->glyph, t, cellX, cellY, cellW, cellH, baseline);
+        const double advance = ft.face->glyph->advance.x / 64.0;
+        return std::clamp(static_cast<int>(std::lround(advance * kWidthUnits / cellW)), 0, kWidthUnits);
+    };
     int widest = 0;
     for (int n = 0; n < kCharCount; ++n) {
-        const uint32_t code = UnicodeOf(kFirstChar + n);
-        int width = 0;
-        if (code != 0 && FT_Get_Char_Index(ft.face, code) != 0 &&
-            FT_Load_Char(ft.face, code, FT_LOAD_RENDER) == 0) {
-            const int cellX = (n % kColumns) * cellW, cellY = (n / kColumns) * cellH;
-            Blit(ft.face->glyph, font.texture, cellX, cellY, cellW, cellH, baseline);
-            const double advance = ft.face->glyph->advance.x / 64.0;
-            width = std::clamp(static_cast<int>(std::lround(advance * kWidthUnits / cellW)), 0, kWidthUnits);
-        }
+        const int width = renderGlyph(kFirstChar + n, font.texture, (n % kColumns) * cellW, (n / kColumns) * cellH);
         font.metrics[n] = static_cast<uint8_t>(width);
         widest = std::max(widest, width);
+    }
+    for (int n = 0; n < kSecondCharCount; ++n) {
+        const int ch = kSecondFirstChar + n;
+        const int width = renderGlyph(ch, font.high, (n % kColumns) * cellW, (n / kColumns) * cellH);
+        if (ch >= kHighFirstChar) font.highWidths[ch - kHighFirstChar] = static_cast<uint8_t>(width);
     }
     font.metrics[kSpaceIndex] = font.metrics[0];
     font.metrics[kFixedIndex] = static_cast<uint8_t>(widest);
@@ -104,6 +129,19 @@ std::string FontMetricsText(const Font& font, const std::string& fontName) {
     for (int row = 0; row < kPropRows; ++row) {
         for (int col = 0; col < kPropColumns; ++col) {
             std::snprintf(number, sizeof number, col == 0 ? "%d" : "  %d", font.metrics[row * kPropColumns + col]);
+            text += number;
+        }
+        text += "\r\n";
+    }
+    // Our own entry, which readers of the three above skip: the widths of
+    // Windows-1252's characters 0x80 to 0xFF, which text beyond ASCII (file
+    // names) needs.
+    text += "# the characters 0x80 to 0xFF (Windows-1252), 8 a line\r\n[PROP_HIGH]\r\n";
+    for (int row = 0; row < kPropHighRows; ++row) {
+        for (int col = 0; col < kPropColumns; ++col) {
+            const int ch = kPropHighFirst + row * kPropColumns + col;
+            const uint8_t width = ch < kHighFirstChar ? font.metrics[ch - kFirstChar] : font.highWidths[ch - kHighFirstChar];
+            std::snprintf(number, sizeof number, col == 0 ? "%d" : "  %d", width);
             text += number;
         }
         text += "\r\n";

@@ -61,7 +61,7 @@ bool WriteGameTree(const fs::path& dir, const std::string& fontFile) {
     const std::string metrics = assets::FontMetricsText(font, kFontName);
     const fs::path fonts = dir / "DATA" / "FONTS";
     return WriteFile(fonts / (std::string(kFontName) + ".DAT"), metrics.data(), metrics.size()) &&
-           WriteBytes(fonts / (std::string(kFontName) + ".TXD"), assets::WriteTxd({font.texture}));
+           WriteBytes(fonts / (std::string(kFontName) + ".TXD"), assets::WriteTxd({font.texture, font.high}));
 }
 
 // The simulated host's standard font: its "fonts" dictionary with "font1", and

@@ -137,6 +137,41 @@ GUEST_API int GuestReadFile(const char* path, const char* mode, char* buffer, in
     std::fclose(f);
     return n;
 }
+// Every entry FindFirstFileA and FindNextFileA give for `pattern`, one line
+// each: "name|alias|size|creation time\n" (numbers in hex, the time's
+// high and low words apart); the number of
+// entries, -1 when they do not fit.
+GUEST_API int GuestListFiles(const char* pattern, char* buffer, int size) {
+    WIN32_FIND_DATAA found;
+    buffer[0] = '\0';
+    const HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0, used = 0;
+    do {
+        const int n = std::snprintf(buffer + used, static_cast<size_t>(size - used), "%s|%s|%lx|%lx.%lx\n",
+                                    found.cFileName, found.cAlternateFileName, found.nFileSizeLow,
+                                    found.ftCreationTime.dwHighDateTime, found.ftCreationTime.dwLowDateTime);
+        if (n < 0 || n >= size - used) {
+            count = -1;
+            break;
+        }
+        used += n;
+        ++count;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+// WideCharToMultiByte in the ANSI code page with `flags`; whether the
+// default character was used, -1 when the call failed.
+GUEST_API int GuestToAnsi(const wchar_t* text, char* out, int size, unsigned flags) {
+    BOOL usedDefault = FALSE;
+    if (WideCharToMultiByte(CP_ACP, flags, text, -1, out, size, nullptr, &usedDefault) == 0) return -1;
+    return usedDefault ? 1 : 0;
+}
+// MultiByteToWideChar in the ANSI code page: the units written, 0 on failure.
+GUEST_API int GuestFromAnsi(const char* text, wchar_t* out, int size) {
+    return MultiByteToWideChar(CP_ACP, 0, text, -1, out, size);
+}
 GUEST_API int GuestWriteFile(const char* path, const char* mode, const char* text) {
     std::FILE* f = std::fopen(path, mode);
     if (f == nullptr) return -1;

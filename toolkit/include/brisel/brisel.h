@@ -107,16 +107,25 @@ struct GUIFontMetrics {
 static_assert(sizeof(GUIFontMetrics) == 210);
 
 // A bitmap font: a texture with 16 columns of glyph cells, and its widths.
+// Single-byte text is Windows-1252. Its characters 0xF0 to 0xFF lie past the
+// grid and the width table: a font of our own keeps them in a second texture
+// ("font_high", 1/4 of the grid's height: a row of 0xE0..0xEF, whose cells in
+// the grid run past its texture's edge, and a row of 0xF0..0xFF, in cells of
+// the grid's size) with their widths. Without it (the host's font) they draw
+// as their letters without marks.
 struct GUIFont {
     HostTexture* texture;
     GUIFontMetrics metrics;
+    HostTexture* highTexture;  // 0xE0..0xFF, null when the font has none
+    int8_t highWidths[16];     // their widths
 };
 
 // "STANDARD" borrows the host's font; any other name loads DATA\FONTS\<name>.DAT and .TXD.
 BRISEL_API GUIFont* LoadFont(const char* name);
 // Frees the record; the font's texture dictionary stays with the host.
 BRISEL_API void UnloadFont(GUIFont* font);
-// Fills metrics from the .DAT file at the game directory + relativePath.
+// Fills metrics from the .DAT file at the game directory + relativePath (the
+// widths of 0x20..0x7F, and of 0x80..0xEF where the file has them).
 BRISEL_API void ReadFontMetrics(GUIFontMetrics* metrics, const char* relativePath);
 // The sum of the text's advance widths, in width units.
 BRISEL_API int GetTextWidth(GUIFont* font, const char* text);
