@@ -69,29 +69,20 @@ struct alignas(16) CellRect {
     float uLeft, vTop, uRight, vBottom;
 };
 
-// The texture rectangles of all cells, worked out once; every product and sum
-// here is exact.
-constexpr std::array<CellRect, kCells> MakeCellRects() {
-    std::array<CellRect, kCells> rects{};
-    for (unsigned cell = 0; cell < kCells; ++cell) {
+// The texture rectangles of a grid's cells, cellV high, worked out once; every
+// product and sum here is exact.
+template <unsigned Cells>
+constexpr std::array<CellRect, Cells> MakeCellRects(float cellV) {
+    std::array<CellRect, Cells> rects{};
+    for (unsigned cell = 0; cell < Cells; ++cell) {
         const float uLeft = static_cast<float>(cell % kGridColumns) * kCellU;
-        const float vTop = static_cast<float>(cell / kGridColumns) * kCellV;
-        rects[cell] = CellRect{uLeft, vTop, uLeft + kCellU, vTop + kCellV};
+        const float vTop = static_cast<float>(cell / kGridColumns) * cellV;
+        rects[cell] = CellRect{uLeft, vTop, uLeft + kCellU, vTop + cellV};
     }
     return rects;
 }
-constexpr std::array<CellRect, kCells> kCellRects = MakeCellRects();
-
-constexpr std::array<CellRect, kSecondCells> MakeSecondCellRects() {
-    std::array<CellRect, kSecondCells> rects{};
-    for (unsigned i = 0; i < kSecondCells; ++i) {
-        const float uLeft = static_cast<float>(i % kGridColumns) * kCellU;
-        const float vTop = static_cast<float>(i / kGridColumns) * kSecondCellV;
-        rects[i] = CellRect{uLeft, vTop, uLeft + kCellU, vTop + kSecondCellV};
-    }
-    return rects;
-}
-constexpr std::array<CellRect, kSecondCells> kSecondCellRects = MakeSecondCellRects();
+constexpr std::array<CellRect, kCells> kCellRects = MakeCellRects<kCells>(kCellV);
+constexpr std::array<CellRect, kSecondCells> kSecondCellRects = MakeCellRects<kSecondCells>(kSecondCellV);
 
 // What the glyphs of one line share, worked out once for the line.
 struct GlyphLine {
