@@ -28,9 +28,10 @@ bool TakeScratchAsGameDirectory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fuzz::ScratchFile file("DATA/FONTS/FUZZ.DAT");
     static const bool ready = TakeScratchAsGameDirectory();
     (void)ready;
-    fuzz::WriteScratchFile("DATA/FONTS/FUZZ.DAT", data, size);
+    file.Write(data, size);
 
     GUIFontMetrics metrics;
     std::memset(&metrics, kUntouched, sizeof metrics);

@@ -1,11 +1,15 @@
 #include "fuzz_support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <unordered_set>
+#include <utility>
 
 namespace fuzz {
 
@@ -34,22 +38,38 @@ const std::string& ScratchFolder() {
     return scratch.folder;
 }
 
-std::string WriteScratchFile(const std::string& relativePath, const uint8_t* data, size_t size) {
+ScratchFile::ScratchFile(const std::string& relativePath) {
     const std::filesystem::path path = std::filesystem::path(ScratchFolder()) / relativePath;
     std::filesystem::create_directories(path.parent_path());
-    // A previous input may have left it read-only or replaced it.
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(file != nullptr);
-    FUZZ_CHECK(size == 0 || std::fwrite(data, 1, size, file) == size);
-    FUZZ_CHECK(std::fclose(file) == 0);
-    return path.string();
+    path_ = path.string();
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    FUZZ_CHECK(fd_ >= 0);
+}
+
+ScratchFile::~ScratchFile() { close(fd_); }
+
+void ScratchFile::Write(const uint8_t* data, size_t size) const {
+    for (size_t written = 0; written < size;) {
+        const ssize_t got = pwrite(fd_, data + written, size - written, static_cast<off_t>(written));
+        FUZZ_CHECK(got > 0);
+        written += static_cast<size_t>(got);
+    }
+    FUZZ_CHECK(ftruncate(fd_, static_cast<off_t>(size)) == 0);
 }
 
 std::string ReadLocalFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool SeenBefore(std::string_view bytes) {
+    struct KeyHash {
+        size_t operator()(const std::pair<size_t, size_t>& key) const { return key.first ^ (key.second * 0x9E3779B97F4A7C15u); }
+    };
+    static std::unordered_set<std::pair<size_t, size_t>, KeyHash> seen;
+    constexpr size_t kForgetAt = 1 << 20;
+    if (seen.size() >= kForgetAt) seen.clear();
+    return !seen.insert({std::hash<std::string_view>{}(bytes), bytes.size()}).second;
 }
 
 }  // namespace fuzz

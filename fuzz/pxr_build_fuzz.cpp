@@ -21,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string bytes = pxr::Write(file);
+    // What follows depends on the file alone, and many texts build the same one.
+    if (fuzz::SeenBefore(bytes)) return 0;
     const pxr::ParsedFile parsed = pxr::Parse(bytes);
     FUZZ_CHECK(parsed.layoutErrors.empty());
     for (const pxr::Finding& finding : pxr::CheckContent(parsed)) {

@@ -49,18 +49,28 @@ void CheckAgainstTool(const Animation& animation, std::string_view bytes) {
     }
     FUZZ_CHECK(pxr::Write(parsed.file) == bytes);
 
+    // Dump then build costs far more than the rest and depends on the bytes alone.
+    if (fuzz::SeenBefore(bytes)) return;
     for (const pxr::Finding& finding : pxr::CheckContent(parsed))
         if (!finding.IsWarning()) return;
     FUZZ_CHECK(pxr::Write(pxr::FromJsonText(pxr::ToJsonText(parsed.file))) == bytes);
 }
 
+// The loader takes names inside the animation folder: the scratch folder.
+bool TakeScratchAsAnimationFolder() {
+    const std::string folder = fuzz::ScratchFolder() + "/";
+    FUZZ_CHECK(folder.size() < sizeof gAnimationFolder);
+    std::snprintf(gAnimationFolder, sizeof gAnimationFolder, "%s", folder.c_str());
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzz::WriteScratchFile(kFileName, data, size);
-    // The loader takes names inside the animation folder.
-    const std::string folder = fuzz::ScratchFolder() + "/";
-    std::snprintf(gAnimationFolder, sizeof gAnimationFolder, "%s", folder.c_str());
+    static const fuzz::ScratchFile file(kFileName);
+    static const bool ready = TakeScratchAsAnimationFolder();
+    (void)ready;
+    file.Write(data, size);
 
     Animation* animation = LoadAnimation(kFileName);
     FUZZ_CHECK(animation != nullptr);
