@@ -300,7 +300,10 @@ TEST_F(SandboxRun, WindowOpensUnderXvfb) {
     for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"})
         if (fs::exists(fs::path(dir) / "xvfb-run")) xvfbRun = (fs::path(dir) / "xvfb-run").string();
     ASSERT_FALSE(xvfbRun.empty()) << "xvfb-run is missing: scripts/setup installs it";
-    std::ofstream(dir_ / "script.txt") << "5 key hold Alt C\n10-30 key hold I\n35 screenshot window.png\n40 end\n";
+    // The picture before the flight: the clock runs in real milliseconds, and
+    // on a loaded machine slow frames fly the camera far enough to face a
+    // building.
+    std::ofstream(dir_ / "script.txt") << "5 key hold Alt C\n8 screenshot window.png\n10-30 key hold I\n40 end\n";
     const Outcome run = RunProgram({xvfbRun, "-a", "-s", "-screen 0 1024x768x24", PX_SANDBOX, "--window",
                                     "--size", "640x360", "--script", (dir_ / "script.txt").string(),
                                     "--game-dir", game().string(), "--out", out().string(), "--trace",
