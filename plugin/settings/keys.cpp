@@ -82,8 +82,6 @@ void ForgetHeldBackKeys() {
     for (uint32_t& word : gHeldBack) word = 0;
 }
 
-bool IsHeldBackUntilReleased(KeyCode code) { return code != 0 && IsHeldBack(code); }
-
 // A key typed into a field, or Enter that closed it, may still be down when
 // the field lets go of the keyboard: it acts only after it has been up once,
 // or the last digit of "20" on the keypad would save the camera position.

@@ -22,7 +22,6 @@ bool IsKeyPressed(KeyCode code);
 
 // Holds the key back from the actions until a frame finds it released.
 void HoldBackUntilReleased(KeyCode code);
-bool IsHeldBackUntilReleased(KeyCode code);
 // Lets go of every held-back key at once (a fresh load's state).
 void ForgetHeldBackKeys();
 // Whether a value field takes the keyboard, set once a frame. While it does,
