@@ -438,20 +438,6 @@ double ReadSmoothRate(const Json& value, const std::string& path) {
     return rate;
 }
 
-// The list resampled along its smooth curve, refused when that would make
-// more keys than anyone can mean.
-template <class Key>
-std::vector<Key> Smoothed(const std::vector<Key>& keys, double rate, const std::string& path,
-                          std::vector<Key> (*smooth)(const std::vector<Key>&, double)) {
-    if (keys.size() < 2) return keys;
-    const size_t count = SmoothKeyCount(keys.front().time, keys.back().time, keys.size(), rate);
-    if (count > kMostSmoothKeys) {
-        Refuse(path, "smoothing would make about " + std::to_string(count) + " keys, more than " +
-                         std::to_string(kMostSmoothKeys) + ": lower the rate");
-    }
-    return smooth(keys, rate);
-}
-
 // ---------------------------------------------------------------------------
 // Shaping: "ease", "timing", "lookAt" (shaping.h)
 // ---------------------------------------------------------------------------
@@ -547,13 +533,7 @@ Track ReadTrack(const Json& value, const std::string& path, std::vector<std::str
     if (const Json* fov = Find(value, "fov")) track.fov = ReadKeys(*fov, Child(path, "fov"), ReadFovKey);
     std::optional<double> rate;
     if (const Json* smooth = Find(value, "smooth")) rate = ReadSmoothRate(*smooth, Child(path, "smooth"));
-    if (shaping.Any()) {
-        track = Shape(track, shaping, rate);
-    } else if (rate) {
-        track.rotation = Smoothed(track.rotation, *rate, Child(path, "rotation"), SmoothRotations);
-        track.position = Smoothed(track.position, *rate, Child(path, "position"), SmoothPositions);
-        track.fov = Smoothed(track.fov, *rate, Child(path, "fov"), SmoothFov);
-    }
+    track = Resolve(track, shaping, rate);
     const std::string endsAtOnce = EndsAtOnceWarning(track.rotation.back().time);
     if (!endsAtOnce.empty()) {
         warnings.push_back(Child(Child(Child(path, "rotation"), track.rotation.size() - 1), "time") + ": track " +

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "build_error.h"
 #include "pxr_format.h"
 
 namespace pxr {
@@ -38,16 +39,9 @@ namespace pxr {
 // The file as JSON text, one key to a line.
 std::string ToJsonText(const File& file);
 
-// A JSON description `build` refuses: the message starts with the JSON path of
-// the culprit ("/tracks/0/rotation/3/time: ...") or, for text that is not
-// JSON, with its line and column; text it cannot decode is named by its
-// encoding ("not valid UTF-16LE: ...").
-class BuildError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The file described by JSON text: UTF-8, with or without a byte order mark,
+// The file described by JSON text (a description it refuses throws
+// BuildError; text it cannot decode is named by its encoding, "not valid
+// UTF-16LE: ..."): UTF-8, with or without a byte order mark,
 // or UTF-16 (little- or big-endian, with or without a mark), as Windows
 // editors save it. Warnings (a track that ends at once), each starting with
 // its JSON path, go to `warnings` when given.

@@ -98,6 +98,13 @@ struct Shaping {
 // does not move, a look-at point the camera passes through).
 Track Shape(const Track& track, const Shaping& shaping, std::optional<double> smoothRate);
 
+// The track as `pxr build` makes it from the keys as given: shaped when
+// `shaping` asks for anything, else each list resampled along its smooth curve
+// at `smoothRate` keys a second when given, else as it is. Refusals as Shape's,
+// and "<trackPath>/position: smoothing would make about N keys ..." when the
+// rate asks for more keys than kMostSmoothKeys.
+Track Resolve(const Track& track, const Shaping& shaping, std::optional<double> smoothRate);
+
 // The rotation that looks along `direction` with no roll (yaw about the up
 // axis, then pitch); `direction` must not be zero.
 HostQuat LookAlong(double right, double forward, double up);

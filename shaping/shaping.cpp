@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "portable_math.h"
-#include "pxr_json.h"
+#include "build_error.h"
 #include "rotation.h"
 #include "smooth.h"
 
@@ -568,7 +568,34 @@ std::vector<Key> Smoothed(const std::vector<Key>& keys, double rate,
     return smooth(keys, rate);
 }
 
+// The list resampled along its smooth curve for a track without shaping,
+// refused (with the list's JSON path) when that would make more keys than
+// anyone can mean.
+template <class Key>
+std::vector<Key> SmoothedList(const std::vector<Key>& keys, double rate, const std::string& path,
+                              std::vector<Key> (*smooth)(const std::vector<Key>&, double)) {
+    if (keys.size() < 2) return keys;
+    const size_t count = SmoothKeyCount(keys.front().time, keys.back().time, keys.size(), rate);
+    if (count > kMostSmoothKeys) {
+        Refuse(path, "smoothing would make about " + std::to_string(count) + " keys, more than " +
+                         std::to_string(kMostSmoothKeys) + ": lower the rate");
+    }
+    return smooth(keys, rate);
+}
+
 }  // namespace
+
+Track Resolve(const Track& track, const Shaping& shaping, std::optional<double> smoothRate) {
+    if (shaping.Any()) return Shape(track, shaping, smoothRate);
+    Track resolved = track;
+    if (smoothRate) {
+        const std::string& path = shaping.trackPath;
+        resolved.rotation = SmoothedList(track.rotation, *smoothRate, path + "/rotation", SmoothRotations);
+        resolved.position = SmoothedList(track.position, *smoothRate, path + "/position", SmoothPositions);
+        resolved.fov = SmoothedList(track.fov, *smoothRate, path + "/fov", SmoothFov);
+    }
+    return resolved;
+}
 
 HostQuat LookAlong(double right, double forward, double up) {
     constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
