@@ -122,6 +122,13 @@ void AnimationPlayback::Evaluate() {
     }
 }
 
+void ComposeTrackPose(Matrix& camera, const Matrix& trackPose, bool level) {
+    if (level) camera = LevelFrame(camera);
+    const Vector3 position = TransformPoint(camera, trackPose.Row(3));
+    MultiplyRotation(camera, trackPose, camera);
+    camera.SetRow(3, position);
+}
+
 void UpdateAnimationPlayback() {
     AnimationPlayback* playback = gPlayback;
     if (playback == nullptr) return;
@@ -141,10 +148,6 @@ void UpdateAnimationPlayback() {
         playback->paused = 1;
     }
 
-    // The track's pose in the free camera's frame.
-    Matrix& m = gCamera.matrix;
-    const Vector3 position = TransformPoint(m, playback->pose.Row(3));
-    MultiplyRotation(m, playback->pose, m);
-    m.SetRow(3, position);
+    ComposeTrackPose(gCamera.matrix, playback->pose, gSettings.LevelPlayback);
     if (running && !playback->paused && progressSlider != nullptr) progressSlider->SetValue(playback->progress);
 }

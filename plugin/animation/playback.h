@@ -37,3 +37,7 @@ extern AnimationPlayback* gPlayback;
 
 // Per active frame, before the pose goes to the host.
 void UpdateAnimationPlayback();
+
+// The track's pose composed onto the free camera's pose `camera`: in its
+// frame, or with `level` in its LevelFrame (position and heading only).
+void ComposeTrackPose(Matrix& camera, const Matrix& trackPose, bool level);

@@ -67,6 +67,19 @@ void SetRotationFromAngles(Matrix& m, const float angles[3]) {
     SetRotationFromAngles(m, angles[0], angles[1], angles[2]);
 }
 
+Matrix LevelFrame(const Matrix& m) {
+    float x = m.At(1, 0), y = m.At(1, 1);
+    if (std::fabs(x) + std::fabs(y) < 1e-4f) {
+        // Looking up, the picture's top leans back; looking down, ahead.
+        const float lean = m.At(1, 2) > 0 ? -1.0f : 1.0f;
+        x = lean * m.At(2, 0);
+        y = lean * m.At(2, 1);
+    }
+    Matrix level = m;
+    SetRotationFromAngles(level, 0.0f, 0.0f, AngleFromComponents(x, y));
+    return level;
+}
+
 void MultiplyRotation(const Matrix& a, const Matrix& b, Matrix& out) {
     float r[3][3];
     for (int i = 0; i < 3; ++i) {

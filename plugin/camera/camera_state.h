@@ -44,6 +44,11 @@ void AnglesFromMatrix(const Matrix& m, float out[3]);
 void SetRotationFromAngles(Matrix& m, float pitch, float roll, float yaw);
 void SetRotationFromAngles(Matrix& m, const float angles[3]);
 
+// m's position and heading, with no pitch or roll: the frame a level move is
+// seen from. A view straight up or down takes its heading from the top of
+// the picture.
+Matrix LevelFrame(const Matrix& m);
+
 // out's rotation = B's rotation applied first, then A's. Only the nine
 // rotation elements of out are written; out may be A or B.
 void MultiplyRotation(const Matrix& a, const Matrix& b, Matrix& out);

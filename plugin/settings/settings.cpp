@@ -29,16 +29,22 @@ struct SettingKey {
     bool Settings::*boolField;
     KeyCode Settings::*keyField;
     float defaultValue;
+    bool missingIsDefault;  // a later addition: an older file does not have it
 };
 
 constexpr SettingKey F(const char* section, const char* key, float Settings::*field, float def) {
-    return {section, key, Kind::Float, field, nullptr, nullptr, def};
+    return {section, key, Kind::Float, field, nullptr, nullptr, def, false};
 }
 constexpr SettingKey B(const char* key, bool Settings::*field, bool def) {
-    return {"Options", key, Kind::Bool, nullptr, field, nullptr, def ? 1.0f : 0.0f};
+    return {"Options", key, Kind::Bool, nullptr, field, nullptr, def ? 1.0f : 0.0f, false};
 }
 constexpr SettingKey K(const char* key, KeyCode Settings::*field, KeyCode def) {
-    return {"Keys", key, Kind::Key, nullptr, nullptr, field, static_cast<float>(def)};
+    return {"Keys", key, Kind::Key, nullptr, nullptr, field, static_cast<float>(def), false};
+}
+// Lines added after the first release: missing, they take their default.
+constexpr SettingKey Added(SettingKey k) {
+    k.missingIsDefault = true;
+    return k;
 }
 
 const SettingKey kSettingKeys[] = {
@@ -72,6 +78,10 @@ const SettingKey kSettingKeys[] = {
     K("ZoomReset", &Settings::ZoomReset, 101),
     K("Zoom-", &Settings::ZoomMinus, 103),
     K("Play", &Settings::Play, 32),
+    Added(B("LevelPlayback", &Settings::LevelPlayback, false)),
+    Added(K("PathGUI", &Settings::PathGUI, 97)),       // Num 1
+    Added(K("PathNode", &Settings::PathNode, 99)),     // Num 3
+    Added(K("PathRecord", &Settings::PathRecord, 45)), // Insert
 };
 
 constexpr int kFloatReadSize = 20;
@@ -83,6 +93,7 @@ bool BuildSettingsPath() {
 }
 
 void ReadKey(const SettingKey& k) {
+    const int missing = k.missingIsDefault ? static_cast<int>(k.defaultValue) : 0;
     switch (k.kind) {
         case Kind::Float: {
             char value[kFloatReadSize];
@@ -91,10 +102,11 @@ void ReadKey(const SettingKey& k) {
             break;
         }
         case Kind::Bool:
-            gSettings.*k.boolField = os::GetPrivateProfileIntA(k.section, k.key, 0, gSettingsPath) != 0;
+            gSettings.*k.boolField = os::GetPrivateProfileIntA(k.section, k.key, missing, gSettingsPath) != 0;
             break;
         case Kind::Key:
-            gSettings.*k.keyField = static_cast<KeyCode>(os::GetPrivateProfileIntA(k.section, k.key, 0, gSettingsPath));
+            gSettings.*k.keyField =
+                static_cast<KeyCode>(os::GetPrivateProfileIntA(k.section, k.key, missing, gSettingsPath));
             break;
     }
 }
@@ -109,7 +121,7 @@ void WriteKey(const SettingKey& k) {
 }
 
 // Floats first, then switches, then keys: a missing float keeps its value,
-// a missing switch or key reads as 0.
+// a missing switch or key reads as 0 (as its default when it came later).
 void ReadAll() {
     for (Kind kind : {Kind::Float, Kind::Bool, Kind::Key})
         for (const SettingKey& k : kSettingKeys)

@@ -41,6 +41,12 @@ struct Settings {
     KeyCode ZoomMinus;    // "Zoom-"
     KeyCode ZoomReset;
     KeyCode Play;
+    // Added with the path editor. A file written before them has none of
+    // these lines: they read as their defaults, not as 0.
+    KeyCode PathGUI;     // the "Camera Path" window
+    KeyCode PathNode;    // a node where the free camera is
+    KeyCode PathRecord;  // a take starts or ends
+    bool LevelPlayback;  // tracks play from the camera's position and heading only
 };
 
 extern Settings gSettings;

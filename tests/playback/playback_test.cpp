@@ -168,6 +168,49 @@ TEST_F(PlaybackTest, PoseIsComposedInTheFreeCamerasFrame) {
     EXPECT_EQ(gCamera.position[0], 10.0f);  // the free camera itself does not move
 }
 
+// With level playback the track is seen from the camera's place and heading
+// only: a move keyed level stays level from a camera pitched 30 degrees down
+// and rolled 20, whatever way it looks (straight down included).
+TEST_F(PlaybackTest, LevelPlaybackDropsTheCamerasPitchAndRoll) {
+    struct Case {
+        float pitch, roll, yaw;
+        float forwardX, forwardY;  // the heading the level frame keeps
+    };
+    const Case cases[] = {
+        {-30, 20, 90, -1, 0},  // yaw 90 looks along -X
+        {0, 0, 0, 0, 1},
+        {-90, 0, 180, 0, -1},  // straight down at yaw 180: the picture's top points along -Y
+    };
+    // The track: identity rotation, 5 ahead and 2 up.
+    Play({{0, kIdentity}, {60, kIdentity}}, {{0, 0, 5, 2}});
+    gPlayback->paused = 1;
+    for (const bool level : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " pitch " << c.pitch << " yaw " << c.yaw);
+            gSettings.LevelPlayback = level;
+            gCamera.angles[0] = c.pitch;
+            gCamera.angles[1] = c.roll;
+            gCamera.angles[2] = c.yaw;
+            SetCameraPosition({10, 0, 0});
+            Frame(20);
+            if (!level) {
+                // Without it the camera's tilt carries into the track.
+                if (c.pitch != 0) {
+                    EXPECT_GT(std::fabs(HostPose().At(1, 2)) + std::fabs(HostPose().At(0, 2)), 0.1f);
+                }
+                continue;
+            }
+            EXPECT_NEAR(HostPose().At(1, 0), c.forwardX, 1e-5);  // view along the heading, level
+            EXPECT_NEAR(HostPose().At(1, 1), c.forwardY, 1e-5);
+            EXPECT_NEAR(HostPose().At(1, 2), 0.0f, 1e-5);
+            EXPECT_NEAR(HostPose().At(2, 2), 1.0f, 1e-5);  // upright: no roll
+            EXPECT_NEAR(HostPose().At(3, 0), 10 + 5 * c.forwardX, 1e-4);
+            EXPECT_NEAR(HostPose().At(3, 1), 5 * c.forwardY, 1e-4);
+            EXPECT_NEAR(HostPose().At(3, 2), 2.0f, 1e-4);
+        }
+    }
+}
+
 TEST_F(PlaybackTest, TracksWithoutRotationKeysOrWithBadProgressEndSafely) {
     Play({}, {{0, 1, 2, 3}});
     EXPECT_EQ(gPlayback->duration, 0.0f);

@@ -69,10 +69,11 @@ const std::string kSavedDefaults =
     "Backward=75\r\nLeft=74\r\nRight=76\r\nUp=107\r\nDown=109\r\nGUI=111\r\nAnimGUI=106\r\n"
     "MouseX+=102\r\nMouseX-=100\r\nMouseY+=104\r\nMouseY-=98\r\nZoom+=105\r\nZoomReset=101\r\nZoom-=103\r\n"
     "Play=32\r\n"
+    "PathGUI=97\r\nPathNode=99\r\nPathRecord=45\r\n"
     "; end of keys\r\n"
     "\r\n"
     "[Options]\r\n"
-    "JiggleIntensity=0\r\nShake=0\r\nAttachRotation=1\r\nAttachPosition=1\r\nUseMouse=1\r\n";
+    "JiggleIntensity=0\r\nShake=0\r\nAttachRotation=1\r\nAttachPosition=1\r\nUseMouse=1\r\nLevelPlayback=0\r\n";
 
 constexpr char kAbsent[] = "<absent>";
 

@@ -36,9 +36,10 @@ TEST_F(SettingsTest, FirstStartWritesEveryDefaultInTableOrder) {
         "[Speed]", "Move=10", "Acceleration=5", "Rotation=60", "UpDown=5", "UpDown_Acceleration=2.5",
         "Mouse_Sens=0.05", "Mouse_Acceleration=45", "Mouse_Speed=90", "Zoom=70",
         "[Options]", "JiggleIntensity=0", "Shake=0", "AttachRotation=1", "AttachPosition=1", "UseMouse=1",
+        "LevelPlayback=0",
         "[Keys]", "Forward=73", "Backward=75", "Left=74", "Right=76", "Up=107", "Down=109", "GUI=111",
         "AnimGUI=106", "MouseX+=102", "MouseX-=100", "MouseY+=104", "MouseY-=98", "Zoom+=105",
-        "ZoomReset=101", "Zoom-=103", "Play=32",
+        "ZoomReset=101", "Zoom-=103", "Play=32", "PathGUI=97", "PathNode=99", "PathRecord=45",
     };
     EXPECT_EQ(NonBlankLines(game_.ReadSettingsFile()), expected);
 
@@ -63,6 +64,27 @@ TEST_F(SettingsTest, MissingFloatsKeepTheirValueMissingSwitchesAndKeysReadZero) 
     EXPECT_FALSE(gSettings.UseMouse || gSettings.AttachRotation || gSettings.AttachPosition);
     EXPECT_EQ(gSettings.Forward, 0);
     EXPECT_EQ(gSettings.Play, 0);
+}
+
+// A file from before the path editor has none of its lines: they come in as
+// their defaults, and the user's own lines stay as they were.
+TEST_F(SettingsTest, LinesAddedLaterReadTheirDefaultsWhenMissing) {
+    const std::string older = "[Options]\r\nUseMouse=0\r\n[Keys]\r\nForward=87\r\n";
+    game_.WriteSettingsFile(older);
+    LoadSettings();
+    EXPECT_EQ(gSettings.PathGUI, 97);
+    EXPECT_EQ(gSettings.PathNode, 99);
+    EXPECT_EQ(gSettings.PathRecord, 45);
+    EXPECT_FALSE(gSettings.LevelPlayback);
+    EXPECT_EQ(gSettings.Forward, 87);
+    EXPECT_FALSE(gSettings.UseMouse);
+
+    game_.WriteSettingsFile("[Options]\r\nLevelPlayback=1\r\n[Keys]\r\nPathGUI=0\r\nPathRecord=120\r\n");
+    LoadSettings();
+    EXPECT_TRUE(gSettings.LevelPlayback);
+    EXPECT_EQ(gSettings.PathGUI, 0);  // unbound on purpose stays unbound
+    EXPECT_EQ(gSettings.PathRecord, 120);
+    EXPECT_EQ(gSettings.PathNode, 99);
 }
 
 TEST_F(SettingsTest, ValuesAreReadAsTheyStand) {
