@@ -33,6 +33,11 @@ void KeepProfileFilesInMemory(bool inMemory);
 // "CLEO\Pelorix.cfg"): set it before the calls, read it after.
 std::string& ProfileFileInMemory(const std::string& localPath);
 
+// Makes the writes to every file OpenFile opens for writing from now on
+// fail with `error` (ENOSPC: a full disk), until called with 0. The file is
+// made, as on a full disk, and stays empty.
+void FailFileWrites(int error);
+
 // Makes the disk keep 8.3 aliases (the default) or not, as Windows makes
 // none on disks other than the system's since Windows 8: searches then give
 // no alias, and only names open files.

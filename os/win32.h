@@ -86,8 +86,22 @@ uint32_t GetCurrentDirectoryA(uint32_t size, char* buffer);
 
 // Opens a file with fopen after mapping the path; the standard library call
 // for everything else. A path takes names and 8.3 aliases as a search gives
-// them, in the ANSI code page.
+// them, in the ANSI code page. Writing into a read-only folder or file is
+// refused, as Windows refuses a user it does not let write there.
 std::FILE* OpenFile(const char* path, const char* mode);
+
+// Windows' MoveFileExA: renames `existing` to `newName`. With
+// kMoveFileReplaceExisting a file by that name is replaced in one step (the
+// disk holds the old file or the new one, never neither); with
+// kMoveFileWriteThrough the call returns once the rename is on the disk.
+// False, both files as they were, when it cannot (a read-only folder or
+// file, a file there without kMoveFileReplaceExisting).
+inline constexpr uint32_t kMoveFileReplaceExisting = 0x1;
+inline constexpr uint32_t kMoveFileWriteThrough = 0x8;
+bool MoveFileExA(const char* existing, const char* newName, uint32_t flags);
+
+// Windows' DeleteFileA: false when there is no such file or it cannot go.
+bool DeleteFileA(const char* path);
 
 // --- memory -----------------------------------------------------------------
 

@@ -184,6 +184,16 @@ void WindowsApi::State::AddKernel32() {
     Kernel("WritePrivateProfileStringA", 4, [](GuestCall& c) {
         c.Return(os::WritePrivateProfileStringA(Str(c.Arg(0)), Str(c.Arg(1)), Str(c.Arg(2)), Str(c.Arg(3))) ? 1 : 0);
     });
+    Kernel("MoveFileExA", 3, [this](GuestCall& c) {
+        if (os::MoveFileExA(Str(c.Arg(0)), Str(c.Arg(1)), c.Arg(2))) return c.Return(1);
+        machine.SetLastError(kErrorAccessDenied);
+        c.Return(0);
+    });
+    Kernel("DeleteFileA", 1, [this](GuestCall& c) {
+        if (os::DeleteFileA(Str(c.Arg(0)))) return c.Return(1);
+        machine.SetLastError(kErrorAccessDenied);
+        c.Return(0);
+    });
     auto fillFindData = [](uint32_t data, const os::FindData& found) {
         std::memset(P<void>(data), 0, kFindDataBytes);
         Put32(data, kFileAttributeNormal);

@@ -38,7 +38,7 @@ inline std::string Lower(std::string text) {
 
 inline constexpr uint32_t kInvalidHandle = 0xFFFFFFFF;
 inline constexpr uint32_t kErrorModNotFound = 126, kErrorProcNotFound = 127, kErrorFileNotFound = 2,
-                   kErrorNoMoreFiles = 18, kErrorInvalidParameter = 87;
+                   kErrorNoMoreFiles = 18, kErrorInvalidParameter = 87, kErrorAccessDenied = 5;
 inline constexpr uint32_t kTlsOutOfIndexes = 0xFFFFFFFF;
 inline constexpr int kTlsSlots = 64;
 // WIN32_FIND_DATAA: attributes, three times (creation, last access, last

@@ -15,6 +15,7 @@
 
 #include "os/port.h"
 #include "os/portable/code_page.h"
+#include "os/portable/file_writes.h"
 #include "os/portable/folder.h"
 #include "os/win32.h"
 
@@ -152,7 +153,9 @@ std::FILE* OpenFile(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(portable::ResolveLocal(path).c_str(), mode);
+    const std::string local = portable::ResolveLocal(path);
+    if (std::strpbrk(mode, "wa+") != nullptr) return portable::OpenForWriting(local, mode);
+    return std::fopen(local.c_str(), mode);
 }
 
 }  // namespace os

@@ -16,6 +16,7 @@
 namespace os {
 
 static_assert(kMaxPath == MAX_PATH, "FindData must hold any name Windows returns");
+static_assert(kMoveFileReplaceExisting == MOVEFILE_REPLACE_EXISTING && kMoveFileWriteThrough == MOVEFILE_WRITE_THROUGH);
 
 // --- keyboard ---------------------------------------------------------------
 
@@ -129,6 +130,13 @@ std::FILE* OpenFile(const char* path, const char* mode) {
     if (path == nullptr || mode == nullptr) return nullptr;
     return std::fopen(path, mode);
 }
+
+bool MoveFileExA(const char* existing, const char* newName, uint32_t flags) {
+    if (existing == nullptr || newName == nullptr) return false;
+    return ::MoveFileExA(existing, newName, flags) != FALSE;
+}
+
+bool DeleteFileA(const char* path) { return path != nullptr && ::DeleteFileA(path) != FALSE; }
 
 // --- memory -----------------------------------------------------------------
 
