@@ -97,14 +97,18 @@ struct LevelFrame {
         inverse = {-q.x, -q.y, -q.z, q.w};
     }
 
-    // A world point along the frame's right, forward and up.
+    // A world point along the frame's right, forward and up. Adding 0 turns
+    // a -0 into 0: node 1 is at (0, 0, 0) in its frame, whatever its heading.
     Vec Local(const Vector3& p) const {
         const double dx = double(p.x) - origin[0], dy = double(p.y) - origin[1], dz = double(p.z) - origin[2];
-        return {heading.c * dx + heading.s * dy, -heading.s * dx + heading.c * dy, dz};
+        return {heading.c * dx + heading.s * dy + 0.0, -heading.s * dx + heading.c * dy + 0.0, dz + 0.0};
     }
     // Quaternions are taken as they are (a node's is within the format's
     // tolerance of unit length), so that keys come back exactly.
-    Quaternion Local(const HostQuat& q) const { return Multiply(inverse, Q(q)); }
+    Quaternion Local(const HostQuat& q) const {
+        const Quaternion r = Multiply(inverse, Q(q));
+        return {r.x + 0.0, r.y + 0.0, r.z + 0.0, r.w + 0.0};
+    }
 };
 
 // ---------------------------------------------------------------------------

@@ -194,6 +194,36 @@ TEST(CameraPath, WritesTheNodesInNodeOnesLevelFrame) {
     }
 }
 
+// Node 1 turned right round (yaw 180, the quaternion (0, 0, 1, 0)): the frame's
+// right is world -X and its forward world -Y, and every number below is exact,
+// so the track is the hand-written one to the last bit.
+TEST(CameraPath, WritesTheHandWorkedTrackExactly) {
+    CameraPath path;
+    path.name = "about";
+    path.options.smooth = false;
+    // Node 2: yaw 180, then pitched down 30: (0, 0, 1, 0) (sin -15, 0, 0, cos 15) = (0, sin -15, cos 15, 0).
+    path.nodes = {{{100, 200, 10}, {0, 0, 1, 0}, 70, 1.5f, 0.5f},
+                  {{90, 205, 12}, {0, -0.25881904f, 0.9659258f, 0}, 55, 2, 0},
+                  {{104, 196, 9}, {0, 0, 1, 0}, 70, 0, 0}};
+    // Offsets (-10, 5, 2) and (4, -4, -1) seen along right (-1, 0, 0),
+    // forward (0, -1, 0) and up; node 2 keeps only its pitch. Node 1 holds
+    // 0.5 s, node 2 comes 1.5 s later (60) and node 3 2 s after that (120).
+    const std::string byHand = R"({"tracks": [{"name": "about",
+        "rotation": [{"time": 0, "quat": [0, 0, 0, 1]}, {"time": 15, "quat": [0, 0, 0, 1]},
+                     {"time": 60, "quat": [-0.25881904, 0, 0, 0.9659258]}, {"time": 120, "quat": [0, 0, 0, 1]}],
+        "position": [{"time": 0, "pos": [0, 0, 0]}, {"time": 15, "pos": [0, 0, 0]},
+                     {"time": 60, "pos": [10, -5, 2]}, {"time": 120, "pos": [-4, 4, -1]}],
+        "fov": [{"time": 0, "fov": 70}, {"time": 15, "fov": 70}, {"time": 60, "fov": 55}, {"time": 120, "fov": 70}]}]})";
+    const pxr::ResolvedPath got = pxr::ResolvePath(path);
+    ASSERT_TRUE(got.ok) << got.error;
+    EXPECT_EQ(FileBytes(got.track), pxr::Write(pxr::FromJsonText(byHand))) << pxr::PathToBuildJson(path);
+    path.options.smooth = true;
+    path.options.easeIn = 1;
+    EXPECT_EQ(FileBytes(pxr::ResolvePath(path).track),
+              pxr::Write(pxr::FromJsonText(byHand.substr(0, byHand.size() - 3) +
+                                           R"(, "smooth": {"rate": 30}, "ease": {"in": 1, "out": 0}}]})")));
+}
+
 // Looking straight down or up there is no level view direction: the heading
 // is the one the node had before it tilted, yaw 30: forward (-sin 30, cos 30).
 TEST(CameraPath, HeadingOfANodeLookingStraightDownOrUp) {
