@@ -89,7 +89,7 @@ void UpdateForwardSpeed() {
 void UpdateLookRotation() {
     if (!gSettings.UseMouse)
         KeyboardLook();
-    else if (!gPanels.settingsShown && !gPanels.animationShown)  // while a panel is shown the mouse drives the cursor
+    else if (!gPanels.settingsShown && !gPanels.animationShown && !gPanels.pathShown)  // while a panel is shown the mouse drives the cursor
         MouseLook();
     SetRotationFromAngles(gCamera.matrix, gCamera.angles);
 }

@@ -14,6 +14,8 @@
 #include "core/paths.h"
 #include "os/win32.h"
 #include "panels/panels.h"
+#include "path/path_playback.h"
+#include "path/path_take.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 
@@ -77,6 +79,8 @@ void EnterFreeCamera() {
 
 void LeaveFreeCamera() {
     gDriver.active = false;
+    StopPathPlayback();
+    if (gTake.recording) ToggleTake();
     ResetFieldOfView();
     ReleaseCameraPatch();
     SaveSettings();
@@ -111,8 +115,11 @@ void RunFreeCameraFrame() {
     UpdateZoom();
     UpdateJiggle();
     UpdateShake();
-    UpdateAnimationPlayback();
+    // A path playing has the camera to itself; the load window's playback waits.
+    if (!PathPlaybackOwnsCamera()) UpdateAnimationPlayback();
+    UpdatePathPlayback();
     WriteCameraToHost();
+    RecordTake();
     ProcessPanels();
     UpdateSavedPosition();
 }
@@ -150,6 +157,8 @@ void ResetCallback() {
     JoinPath(gAnimationFolder, kAnimationFolderSize, gAnimationFolder, "\\CLEO\\Pelorix\\");
     gDriver.initDone = false;
     gDriver.active = false;
+    StopPathPlayback();
+    if (gTake.recording) ToggleTake();
     // The windows go back to the file list with it, whatever they showed.
     ShowFileList();
     PlaceAnimationWindows();

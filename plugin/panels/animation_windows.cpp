@@ -3,6 +3,7 @@
 #include "animation/playback.h"
 #include "common/host_table.h"
 #include "panels/panels.h"
+#include "path/path_window.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ void PlaceAnimationWindows() {
     const bool narrow = int64_t{*host.HostScreenWidth} * 10 < int64_t{*host.HostScreenHeight} * 16;
     PlaceWindow(p.loadWindow, narrow);
     PlaceWindow(p.controlWindow, narrow);
+    PlacePathWindow();
 }
 
 void ProcessAnimationWindows() {

@@ -7,6 +7,7 @@
 #include "common/host_table.h"
 #include "panels/logo_image.h"
 #include "panels/panels.h"
+#include "path/path_window.h"
 #include "settings/settings.h"
 
 namespace {
@@ -176,6 +177,7 @@ void BuildPanels() {
     BuildControlWindow();
     gCursor.Reset(&p.gui);
     BuildSettingsWidgets();
+    BuildPathWindow();
 }
 
 void ShowSettingsInWidgets() {
@@ -189,6 +191,7 @@ void ShowSettingsInWidgets() {
     // so a setting changed behind its back would be put back unless it moves too.
     for (int i = 0; i < kSliderCount; ++i)
         if (i != kCameraRollSlider) p.sliders[i]->SetValue(*kSliders[i].bound);
+    ShowPathKeysInWidgets();
 }
 
 void ReleasePanels() {
@@ -212,6 +215,7 @@ void ReleasePanels() {
     for (GUIButton* button : p.buttons) delete button;
     for (GUISlider* slider : p.sliders) delete slider;
     delete p.attachRotationCheck;
+    ReleasePathWindow();
     if (p.gui.font != nullptr) UnloadFont(p.gui.font);
     p = {};
 }

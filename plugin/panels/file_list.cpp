@@ -13,15 +13,14 @@ constexpr char kAnimationFolder[] = "\\CLEO\\Pelorix\\";
 
 // Windows also matches a pattern against each name's 8.3 alias, so "*.pxr"
 // finds "take.pxrold" (alias TAKE~1.PXR) on one machine and not on another.
-// Only names that really end in ".pxr" are animation files.
-bool IsAnimationFileName(const char* name) {
-    constexpr char kExtension[] = ".pxr";
-    constexpr size_t kLength = sizeof kExtension - 1;
+// Only names that really end in the extension (".pxr") are listed.
+bool HasExtension(const char* name, const char* extension) {
     const size_t length = std::strlen(name);
-    if (length < kLength) return false;
-    for (size_t i = 0; i < kLength; ++i) {
-        const char c = name[length - kLength + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kExtension[i]) return false;
+    const size_t extensionLength = std::strlen(extension);
+    if (length < extensionLength) return false;
+    for (size_t i = 0; i < extensionLength; ++i) {
+        const char c = name[length - extensionLength + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != extension[i]) return false;
     }
     return true;
 }
@@ -65,16 +64,20 @@ const char* ListedName(const os::FindData& found) {
 
 }  // namespace
 
-void FillFileList(GUIList* list) {
+void FillFileList(GUIList* list) { FillFolderList(list, ".pxr"); }
+
+void FillFolderList(GUIList* list, const char* extension) {
     // Without a game directory the pattern would search from the drive's root.
-    if (!JoinPath(gFormatBuffer, kFormatBufferSize, gGameDirectory, "\\CLEO\\Pelorix\\*.pxr")) return;
+    if (!JoinPath(gFormatBuffer, kFormatBufferSize, gGameDirectory, "\\CLEO\\Pelorix\\*") ||
+        !JoinPath(gFormatBuffer, kFormatBufferSize, gFormatBuffer, extension))
+        return;
     os::FindData found{};
     const os::FindHandle search = os::FindFirstFileA(gFormatBuffer, &found);
     if (search == os::kInvalidFindHandle) return;
     // The list keeps its first hundred rows; the rest of the folder is not
     // looked at (each name may cost a look-up of its own).
     do {
-        if (!IsAnimationFileName(found.cFileName)) continue;
+        if (!HasExtension(found.cFileName, extension)) continue;
         if (const char* name = ListedName(found)) list->AddRow(name);
     } while (list->rowCount < GUIList::kMaxRows && os::FindNextFileA(search, &found));
     os::FindClose(search);

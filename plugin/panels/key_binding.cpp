@@ -4,6 +4,8 @@
 
 #include "core/driver.h"
 #include "panels/panels.h"
+#include "path/path_window.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ void StartKeyBinding(GUIButton* button, void* userData) {
     p.promptTarget = static_cast<KeyCode*>(userData);
     p.promptButton = button;
     p.promptTaken = 0;
+    p.promptFromPath = false;  // the path window's buttons say otherwise after this
     // This frame counts as the prompt's first: it opens on the mouse button's
     // release, so normally nothing is held now.
     p.promptLastFrame = gDriver.frameCount;
@@ -61,10 +64,13 @@ void StartKeyBinding(GUIButton* button, void* userData) {
 // The prompt reads the keyboard before anything else of the frame does: the
 // key it takes must not also start the playback, show the animation windows or
 // click what lies under the cursor. It runs while it shows this frame: free
-// camera on, the settings window shown and not about to be hidden by its key.
+// camera on, the window that opened it (the settings window or the path
+// window) shown and not about to be hidden by its key.
 void UpdateKeyBindingPrompt() {
     PanelState& p = gPanels;
-    if (!p.promptActive || !p.settingsShown || IsSettingsKeyJustPressed()) return;
+    const bool shown = p.promptFromPath ? p.pathShown && !IsPathKeyJustPressed()
+                                        : p.settingsShown && !IsSettingsKeyJustPressed();
+    if (!p.promptActive || !shown) return;
     // Not run last frame: it was hidden (GUI key, Alt + C, a reset) and shows again.
     if (gDriver.frameCount != p.promptLastFrame + 1) p.promptArmed = false;
     p.promptLastFrame = gDriver.frameCount;

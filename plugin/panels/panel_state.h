@@ -77,6 +77,10 @@ struct PanelState {
     // until the frame it is released in, that one included.
     LeftButtonGate settingsGate;      // the settings window's widgets
     LeftButtonGate animationGate;     // the animation windows
+    // The "Camera Path" window (plugin/path/path_window.h), shown with PathGUI.
+    bool pathShown;
+    LeftButtonGate pathGate;
+    bool promptFromPath;              // the open prompt is the path window's: it shows over that window
 };
 
 extern PanelState gPanels;

@@ -10,6 +10,9 @@
 void BuildPanels();
 // Appends the name of every animation file in the game's animation folder.
 void FillFileList(GUIList* list);
+// The same for the files there whose names end in `extension` (".pxr"),
+// lower case; a full list takes no more.
+void FillFolderList(GUIList* list, const char* extension);
 // The host texture of a BMP file image held in memory; null when the host
 // cannot read it.
 HostTexture* CreateLogoTexture(const unsigned char* image);
@@ -21,11 +24,13 @@ void ShowSettingsInWidgets();
 // Puts the animation windows in their first state: no playback, no animation,
 // the file list read afresh.
 void ShowFileList();
-// Puts the animation windows where they suit the screen's shape, unless the
-// user moved them. At every host reset, when the game may change resolution.
+// Puts the animation windows, and the path window beside them, where they
+// suit the screen's shape, unless the user moved them. At every host reset,
+// when the game may change resolution.
 void PlaceAnimationWindows();
 
-// Destroys the views, the open animation and the playback. The game never
+// Destroys the views, the open animation and the playback, and the path
+// window with the path, the take and their playback. The game never
 // does: its plug-in stays loaded to the end. On the simulated host a library
 // that is unloaded, and a test that ends, call it so that a leak check sees
 // only real leaks.

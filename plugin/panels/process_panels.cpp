@@ -8,6 +8,7 @@
 #include "common/host_table.h"
 #include "core/driver.h"
 #include "panels/panels.h"
+#include "path/path_window.h"
 #include "settings/settings.h"
 
 namespace {
@@ -158,13 +159,15 @@ void DrawLogo() {
 
 // Users may bind one key to two actions on purpose; the buttons say so, in
 // red, for as long as the key is shared (with each other, or with the keys
-// that have no button: AnimGUI, Play, and saving and restoring the position).
+// that have no button here: AnimGUI, Play, the path window's, and saving and
+// restoring the position).
 void MarkSharedKeys() {
     const PanelState& p = gPanels;
-    KeyCode keys[kKeyBindingButtonCount + 4];
+    KeyCode keys[kKeyBindingButtonCount + 7];
     int count = 0;
     for (int i = 0; i < kKeyBindingButtonCount; ++i) keys[count++] = *static_cast<KeyCode*>(p.buttons[i]->userData);
-    for (const KeyCode other : {gSettings.AnimGUI, gSettings.Play, static_cast<KeyCode>(kSavePositionKey),
+    for (const KeyCode other : {gSettings.AnimGUI, gSettings.Play, gSettings.PathGUI, gSettings.PathNode,
+                                gSettings.PathRecord, static_cast<KeyCode>(kSavePositionKey),
                                 static_cast<KeyCode>(kRestorePositionKey)})
         keys[count++] = other;
     for (int i = 0; i < kKeyBindingButtonCount; ++i) {
@@ -183,9 +186,10 @@ void RenderSettingsWidgets() {
 }
 
 // Step 4. The "<<" and ">>" buttons are read by the next frame's attachment step.
+// A prompt the path window opened shows over that window, and this one waits.
 void ProcessSettingsWindow() {
     if (gPanels.promptActive) {
-        RunKeyBindingPrompt();
+        if (!gPanels.promptFromPath) RunKeyBindingPrompt();
         return;
     }
     {
@@ -218,6 +222,7 @@ bool IsSettingsKeyJustPressed() { return !gSettings.guiLatch && IsKeyPressed(gSe
 void HideLeftButtonFromViews() {
     gPanels.settingsGate.closed = true;
     gPanels.animationGate.closed = true;
+    gPanels.pathGate.closed = true;
 }
 
 bool IsTypingInPanels() {
@@ -226,6 +231,7 @@ bool IsTypingInPanels() {
     if (p.settingsShown && !p.promptActive)
         for (const GUISlider* slider : p.sliders)
             if (IsTyping(slider)) return true;
+    if (IsTypingInPathWindow()) return true;
     return p.animationShown && p.animState == kAnimStateControl && IsTyping(p.progressSlider);
 }
 
@@ -234,12 +240,19 @@ void ProcessPanels() {
     if (p.buttons[0] == nullptr) return;  // not built
     ToggleSettingsWindow();
     ToggleAnimationWindows();
-    const bool anyShown = p.animationShown || p.settingsShown;
+    UpdatePathKeys();
+    const bool anyShown = p.animationShown || p.settingsShown || p.pathShown;
     if (anyShown) gCursor.Process();
+    DrawPathOverWorld();
     if (p.animationShown) {
         const LeftButtonHidden hidden(GateClosedThisFrame(p.animationGate));
         ProcessAnimationWindows();
     }
+    if (p.pathShown) {
+        const LeftButtonHidden hidden(GateClosedThisFrame(p.pathGate));
+        ProcessPathWindow();
+    }
+    DrawPathCountdown();
     if (p.settingsShown) ProcessSettingsWindow();
     if (anyShown) {
         MakeRoomForTheCursor();
