@@ -415,6 +415,16 @@ TEST(CameraPath, RefusesInPlainWordsAndNeverMakesANaN) {
         {[](CameraPath& p) { p.name = std::string(31, 'a'); }, "the name is 31 bytes long, more than 30"},
         {[](CameraPath& p) { p.nodes[1].position = {3e38f, -3e38f, 0}; }, "node 2 is too far from node 1"},
     };
+    // At the bounds themselves a path is made: eases as long as the path, a
+    // node a millisecond after the one before.
+    CameraPath bounds = Tour();
+    bounds.options.easeIn = 6;
+    bounds.options.easeOut = 4.5f;
+    EXPECT_TRUE(pxr::ResolvePath(bounds).ok) << pxr::ResolvePath(bounds).error;
+    bounds = Tour();
+    bounds.nodes[1].seconds = 0.001f;
+    bounds.nodes[2].hold = 0.001f;
+    EXPECT_TRUE(pxr::ResolvePath(bounds).ok) << pxr::ResolvePath(bounds).error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         CameraPath path = Tour();
