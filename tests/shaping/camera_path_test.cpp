@@ -118,6 +118,12 @@ TEST(CameraPath, ResolvesToTheBytesPxrBuildMakesOfItsJson) {
          }},
         {"long turns kept, straight", [](CameraPath& p) { p.options.shortTurns = false, p.options.smooth = false; }},
         {"a name to escape", [](CameraPath& p) { p.name = "\"q\\\x01\xE9"; }},
+        {"numbers at a float's ends",
+         [](CameraPath& p) {
+             p.nodes[0].position = {0, 0, 0}, p.nodes[0].rotation = {0, 0, 0, 1};
+             p.nodes[1].position = {1e-40f, -3e-39f, 1e-45f}, p.nodes[2].position = {-0.0f, 2e38f, 1};
+             p.options.smooth = false;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
