@@ -293,8 +293,14 @@ std::string MakeGiven(const CameraPath& path, Given& given) {
     return "";
 }
 
-// A refusal of the shaping maths without the JSON path it starts with.
+// A refusal of the shaping maths without the JSON path it starts with, and
+// the limits on keys in the path's own words.
 std::string PlainWords(const std::string& message) {
+    if (message.find("more than " + std::to_string(kMostSmoothKeys) + " keys") != std::string::npos ||
+        message.find("even timing would measure the path at more than") != std::string::npos) {
+        return "the path winds too far for a track of at most " + std::to_string(kMostSmoothKeys) +
+               " keys a list to follow it: make it shorter or straighter";
+    }
     std::string text = message;
     while (text.starts_with("/")) {
         const size_t colon = text.find(": ");

@@ -374,7 +374,8 @@ std::string WritePathFile(const CameraPath& path) {
         text += "node";
         for (const float v : {n.position.x, n.position.y, n.position.z, n.rotation.x, n.rotation.y, n.rotation.z,
                               n.rotation.w, n.fov, n.seconds, n.hold}) {
-            text += " " + FormatFloat(v);
+            text += ' ';  // in two steps: "x" + string trips a false -Wrestrict of the 32-bit compiler
+            text += FormatFloat(v);
         }
         text += "\n";
     }

@@ -118,6 +118,12 @@ TEST(CameraPath, ResolvesToTheBytesPxrBuildMakesOfItsJson) {
          }},
         {"long turns kept, straight", [](CameraPath& p) { p.options.shortTurns = false, p.options.smooth = false; }},
         {"a name to escape", [](CameraPath& p) { p.name = "\"q\\\x01\xE9"; }},
+        {"numbers at a float's ends",
+         [](CameraPath& p) {
+             p.nodes[0].position = {0, 0, 0}, p.nodes[0].rotation = {0, 0, 0, 1};
+             p.nodes[1].position = {1e-40f, -3e-39f, 1e-45f}, p.nodes[2].position = {-0.0f, 2e38f, 1};
+             p.options.smooth = false;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,6 +421,16 @@ TEST(CameraPath, RefusesInPlainWordsAndNeverMakesANaN) {
         {[](CameraPath& p) { p.name = std::string(31, 'a'); }, "the name is 31 bytes long, more than 30"},
         {[](CameraPath& p) { p.nodes[1].position = {3e38f, -3e38f, 0}; }, "node 2 is too far from node 1"},
     };
+    // At the bounds themselves a path is made: eases as long as the path, a
+    // node a millisecond after the one before.
+    CameraPath bounds = Tour();
+    bounds.options.easeIn = 6;
+    bounds.options.easeOut = 4.5f;
+    EXPECT_TRUE(pxr::ResolvePath(bounds).ok) << pxr::ResolvePath(bounds).error;
+    bounds = Tour();
+    bounds.nodes[1].seconds = 0.001f;
+    bounds.nodes[2].hold = 0.001f;
+    EXPECT_TRUE(pxr::ResolvePath(bounds).ok) << pxr::ResolvePath(bounds).error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         CameraPath path = Tour();
