@@ -585,8 +585,13 @@ std::vector<Key> SmoothedList(const std::vector<Key>& keys, double rate, const s
 
 }  // namespace
 
-Track Resolve(const Track& track, const Shaping& shaping, std::optional<double> smoothRate) {
-    if (shaping.Any()) return Shape(track, shaping, smoothRate);
+Track Resolve(const Track& track, const Shaping& shaping, std::optional<double> smoothRate,
+              std::vector<float>* positionTimes) {
+    if (shaping.Any()) return Shape(track, shaping, smoothRate, positionTimes);
+    if (positionTimes != nullptr) {
+        positionTimes->clear();
+        for (const PositionKey& k : track.position) positionTimes->push_back(k.time);
+    }
     Track resolved = track;
     if (smoothRate) {
         const std::string& path = shaping.trackPath;
@@ -604,8 +609,13 @@ HostQuat LookAlong(double right, double forward, double up) {
     return QuaternionFromAngles(pitch * kDegreesPerRadian, 0, yaw * kDegreesPerRadian);
 }
 
-static Track ShapeTrack(const Track& track, const Shaping& shaping, std::optional<double> smoothRate) {
+static Track ShapeTrack(const Track& track, const Shaping& shaping, std::optional<double> smoothRate,
+                        std::vector<float>* positionTimes) {
     Track out = track;
+    if (positionTimes != nullptr) {
+        positionTimes->clear();
+        for (const PositionKey& k : track.position) positionTimes->push_back(k.time);
+    }
     if (shaping.Warps() || !shaping.lookAts.empty()) {
         const bool smooth = smoothRate.has_value();
         const PositionCurve positions(track.position, smooth);
@@ -617,6 +627,10 @@ static Track ShapeTrack(const Track& track, const Shaping& shaping, std::optiona
             warp.ease = MakeEase(track, shaping, warp.even);
         }
         out.position = Resolve(track.position, warp, [&](size_t span, double s) { return positions.At(span, s); });
+        if (positionTimes != nullptr) {
+            positionTimes->clear();
+            for (const PositionKey& k : AtPlayedTimes(track.position, warp)) positionTimes->push_back(k.time);
+        }
         out.fov = Resolve(track.fov, warp, [&](size_t span, double s) { return fovs.At(span, s); });
         if (shaping.lookAts.empty()) {
             out.rotation = Resolve(rotations.Keys(), warp, [&](size_t span, double s) { return rotations.At(span, s); });
@@ -634,8 +648,9 @@ static Track ShapeTrack(const Track& track, const Shaping& shaping, std::optiona
     return out;
 }
 
-Track Shape(const Track& track, const Shaping& shaping, std::optional<double> smoothRate) {
-    return WithTrackPath(shaping.trackPath, [&] { return ShapeTrack(track, shaping, smoothRate); });
+Track Shape(const Track& track, const Shaping& shaping, std::optional<double> smoothRate,
+            std::vector<float>* positionTimes) {
+    return WithTrackPath(shaping.trackPath, [&] { return ShapeTrack(track, shaping, smoothRate, positionTimes); });
 }
 
 }  // namespace pxr

@@ -96,14 +96,18 @@ struct Shaping {
 // that cannot be met throws BuildError starting with the JSON path of what
 // asked for it (eases longer than their stretch, even timing of a camera that
 // does not move, a look-at point the camera passes through).
-Track Shape(const Track& track, const Shaping& shaping, std::optional<double> smoothRate);
+Track Shape(const Track& track, const Shaping& shaping, std::optional<double> smoothRate,
+            std::vector<float>* positionTimes = nullptr);
 
 // The track as `pxr build` makes it from the keys as given: shaped when
 // `shaping` asks for anything, else each list resampled along its smooth curve
 // at `smoothRate` keys a second when given, else as it is. Refusals as Shape's,
 // and "<trackPath>/position: smoothing would make about N keys ..." when the
-// rate asks for more keys than kMostSmoothKeys.
-Track Resolve(const Track& track, const Shaping& shaping, std::optional<double> smoothRate);
+// rate asks for more keys than kMostSmoothKeys. `positionTimes`, when given,
+// receives the time at which the track reaches each given position key (its
+// own, unless ease or even timing moves it).
+Track Resolve(const Track& track, const Shaping& shaping, std::optional<double> smoothRate,
+              std::vector<float>* positionTimes = nullptr);
 
 // The rotation that looks along `direction` with no roll (yaw about the up
 // axis, then pitch); `direction` must not be zero.

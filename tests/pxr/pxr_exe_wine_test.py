@@ -5,7 +5,7 @@
 
 Both tools run the same commands in two copies of one folder of files: info,
 dump and validate on every .pxr file, build (to a file and to standard output)
-on every .json file, a few mistakes of use, and -o onto a read-only file, a
+on every .json file and every camera path file (.pxrpath), a few mistakes of use, and -o onto a read-only file, a
 directory and a link. Their standard output, standard error and exit status
 must be equal byte for byte, and so must the two folders afterwards. Then
 pxr.exe alone: /? for help, paths from the drive's root written with "/",
@@ -67,6 +67,8 @@ def commands_for(names):
             commands += [["dump", name], ["validate", name]]
         elif name.endswith(".json"):
             commands += [["build", name, "-o", name[:-len(".json")] + ".built.pxr"]]
+        elif name.endswith(".pxrpath"):
+            commands += [["build", name, "-o", name[:-len(".pxrpath")] + ".built.pxr"]]
     return commands
 
 

@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "camera_path.h"
 #include "files.h"
+#include "path_file.h"
 #include "pxr_format.h"
 #include "pxr_json.h"
 #ifdef PXR_WITH_PLOT
@@ -152,13 +154,32 @@ int Dump(const std::string& path) {
     return 0;
 }
 
+// A camera path file saved by the path editor: the track it resolves into,
+// as the editor saved it beside the file. What the reader skipped is warned
+// of, as the editor shows it.
+pxr::File BuildPath(const std::string& path, const std::string& bytes) {
+    const pxr::PathFileRead read = pxr::ReadPathFile(bytes);
+    if (!read.ok) throw Failure{path + ": " + read.error};
+    for (const std::string& note : read.notes) std::cerr << "pxr: " << path << ": warning: " << note << "\n";
+    const pxr::ResolvedPath resolved = pxr::ResolvePath(read.path);
+    if (!resolved.ok) throw Failure{path + ": " + resolved.error};
+    pxr::File file;
+    file.tracks.push_back(resolved.track);
+    return file;
+}
+
 int Build(const std::string& jsonPath, const std::string& outputPath) {
     pxr::File file;
     std::vector<std::string> warnings;
-    try {
-        file = pxr::FromJsonText(ReadWholeFile(jsonPath), &warnings);
-    } catch (const pxr::BuildError& e) {
-        throw Failure{jsonPath + ": " + e.what()};
+    const std::string bytes = ReadWholeFile(jsonPath);
+    if (pxr::IsPathFile(bytes)) {
+        file = BuildPath(jsonPath, bytes);
+    } else {
+        try {
+            file = pxr::FromJsonText(bytes, &warnings);
+        } catch (const pxr::BuildError& e) {
+            throw Failure{jsonPath + ": " + e.what()};
+        }
     }
     for (const std::string& warning : warnings) std::cerr << "pxr: " << jsonPath << ": warning: " << warning << "\n";
     WriteOutput(outputPath, pxr::Write(file));
@@ -370,8 +391,10 @@ int Run(const std::vector<std::string>& givenArguments) {
     info->add_option("FILE", input, "the .pxr file")->required();
     CLI::App* dump = app.add_subcommand("dump", "The whole file as JSON on stdout");
     dump->add_option("FILE", input, "the .pxr file")->required();
-    CLI::App* build = app.add_subcommand("build", "Writes a .pxr file from its JSON description");
-    build->add_option("JSON", input, "the JSON description, UTF-8 or UTF-16 text")->required();
+    CLI::App* build = app.add_subcommand(
+        "build", "Writes a .pxr file from its JSON description, or from a camera path file (.pxrpath) the game's\n"
+                 "path editor saved beside its track, which it makes again byte for byte");
+    build->add_option("JSON", input, "the JSON description, UTF-8 or UTF-16 text, or a camera path file")->required();
     build->add_option("-o,--output", output,
                       "the .pxr file to write, - for standard output; a link is followed, a device or a pipe\n"
                       "written in place, a read-only file refused")
