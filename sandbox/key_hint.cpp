@@ -48,7 +48,7 @@ bool ReadAdvances(const std::string& metrics, std::array<int, kGlyphCount>& adva
 
 const char* const KeyHint::kText =
     "F1 hide   Alt+C free camera   I K J L, Num+ Num- fly   mouse looks (Num 4 6 8 2 with Use Mouse Off)   "
-    "Num 9 7 5 zoom   Num / settings   Num * animations";
+    "Num 9 7 5 zoom   Num / settings   Num * animations   Num 1 path   Num 3 node   Ins take";
 
 bool KeyHint::Load(const std::string& gameDirectory) {
     const fs::path fonts = fs::path(gameDirectory) / "DATA" / "FONTS";

@@ -98,6 +98,9 @@ const std::map<std::string, std::vector<std::string>> kActionWords = {
     {"Zoom-", {"narrow"}},
     {"ZoomReset", {"back to 70"}},
     {"Play", {"resume"}},
+    {"PathGUI", {"camera path window", "stops it"}},
+    {"PathNode", {"node"}},
+    {"PathRecord", {"take"}},
 };
 
 TEST(PlayerReadme, ListsEveryDefaultKeyWithItsAction) {
