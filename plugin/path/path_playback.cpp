@@ -1,7 +1,6 @@
 #include "path/path_playback.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "camera/camera_state.h"
 #include "common/host_table.h"
@@ -53,7 +52,7 @@ Key* Keys(const std::vector<Key>& keys) {
 void LendTrack(const pxr::Track& track) {
     PathPlayer& p = gPathPlayer;
     p.track = {};
-    std::strncpy(p.track.name, track.name.c_str(), kTrackNameMax);
+    track.name.copy(p.track.name, kTrackNameMax);  // the rest stays zero
     p.track.rotationCount = static_cast<int32_t>(track.rotation.size());
     p.track.rotationKeys = Keys(track.rotation);
     p.track.positionCount = static_cast<int32_t>(track.position.size());

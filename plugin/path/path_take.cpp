@@ -5,6 +5,7 @@
 
 #include "camera/camera_state.h"
 #include "common/host_table.h"
+#include "common/number_text.h"
 #include "path/path_editor.h"
 #include "path/path_playback.h"
 #include "path/path_pose.h"
@@ -57,7 +58,9 @@ void StartTake() {
 
 void EndTake() {
     gTake.recording = false;
-    gPath.message = "Take of " + std::to_string(gTake.keys.size()) + " keys";
+    char seconds[24];
+    WriteFloatFixed2(TakeSeconds(), seconds, sizeof seconds);
+    gPath.message = std::string("A take of ") + seconds + " s";
     TakeChanged();
 }
 

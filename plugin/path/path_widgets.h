@@ -5,7 +5,11 @@
 
 #include <brisel/brisel.h>
 
+#include <cmath>
 #include <cstring>
+
+// Of a slider's range: what working the value out from the knob may change.
+inline constexpr float kSliderRounding = 1e-5f;
 
 // Puts `value` in the slider when it changed since it was last shown there:
 // a value the user is moving the slider to stays until it is taken.
@@ -16,10 +20,12 @@ inline void ShowInSlider(GUISlider* slider, float& shown, float value) {
 }
 
 // True once when the slider's value left the one shown: the user dragged it
-// or typed a value. A value beyond the slider's range that its Process put
-// back at an end is no move of the user's.
+// or typed a value. The slider works its value out again from the knob on
+// every Process, a few units in the last place off what was shown, and a
+// value beyond its range it puts back at an end: neither is a move of the
+// user's, and the value shown stays as it was.
 inline bool SliderMoved(const GUISlider* slider, float& shown) {
-    if (slider->value == shown) return false;
+    if (std::fabs(slider->value - shown) <= (slider->max - slider->min) * kSliderRounding) return false;
     const bool putBack = (shown > slider->max && slider->value == slider->max) ||
                          (shown < slider->min && slider->value == slider->min);
     shown = slider->value;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr float kWidth = 600, kHeight = 880;
 constexpr float kTextSize = 24;
+constexpr float kButtonTextSize = 21;  // "Update" and "Delete" within their bars
 constexpr float kButtonHeight = 32;
 constexpr float kButtonWidth = 46;
 constexpr float kCheckSize = 24;
@@ -41,7 +42,7 @@ PathWindow& W() { return gPathWindow; }
 
 GUIButton* Button(const char* text, float x, float y, float width = kButtonWidth, const char* caption = nullptr,
                   void* userData = nullptr, GUIButton::Callback callback = nullptr) {
-    auto* b = new GUIButton(&gPanels.gui, x, y, kButtonHeight, width, text, kTextSize, caption,
+    auto* b = new GUIButton(&gPanels.gui, x, y, kButtonHeight, width, text, kButtonTextSize, caption,
                             caption != nullptr ? kTextSize : 0, userData, callback);
     W().window->AddElement(b);
     return b;

@@ -252,6 +252,113 @@ TEST_F(PathWindowTest, ListPagesThroughManyNodes) {
     EXPECT_EQ(std::string(list->rows[0]).substr(0, 4), "101 ");
 }
 
+// Each option of the window reaches the path that is resolved and played.
+TEST_F(PathWindowTest, WidgetsSetTheOptions) {
+    Start();
+    FlyAndDropFourNodes();
+    ShowPathWindow();
+    PathWindow& w = gPathWindow;
+    const pxr::PathOptions& o = gPath.path.options;
+    gPath.selected = 1;
+    Frame();
+    w.nodeSeconds->SetValue(3);
+    w.hold->SetValue(0.5f);
+    Frame();
+    EXPECT_NEAR(gPath.path.nodes[1].seconds, 3, 1e-4);
+    EXPECT_NEAR(gPath.path.nodes[1].hold, 0.5f, 1e-4);
+    EXPECT_EQ(gPath.path.nodes[2].seconds, kDefaultSegmentSeconds);
+    ASSERT_TRUE(ResolvedPathNow().ok) << gPath.resolved.error;
+    EXPECT_NEAR(gPath.resolved.arrive[2] - gPath.resolved.arrive[1], 3 * 30 + 15, 0.01);  // the hold, then 3 s
+    w.easeIn->SetValue(1);
+    w.easeOut->SetValue(1.5f);
+    w.each->SetValue(4);
+    Frame();
+    EXPECT_NEAR(o.easeIn, 1, 1e-4);
+    EXPECT_NEAR(o.easeOut, 1.5f, 1e-4);
+    for (const pxr::PathNode& node : gPath.path.nodes) EXPECT_NEAR(node.seconds, 4, 1e-4);
+    ClickPath(w.smooth);
+    ClickPath(w.shortTurns);
+    EXPECT_FALSE(o.smooth);
+    EXPECT_FALSE(o.shortTurns);
+    ClickPath(w.timing);
+    EXPECT_EQ(o.timing, pxr::PathTiming::kEvenSpeed);
+    EXPECT_STREQ(w.timing->text, "Even speed");
+    EXPECT_EQ(w.each->renderState, 0);
+    w.total->SetValue(12);
+    Frame();
+    EXPECT_NEAR(o.totalSeconds, 12, 1e-3);
+    ASSERT_TRUE(ResolvedPathNow().ok) << gPath.resolved.error;
+    EXPECT_NEAR(gPath.resolved.arrive[3], 12 * 30 + 15, 0.05);  // the hold comes on top
+    // Shown again and again, a value is not worked out anew each time.
+    const float total = o.totalSeconds;
+    const uint32_t revision = gPath.revision;
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(o.totalSeconds, total);
+    EXPECT_EQ(gPath.revision, revision);
+}
+
+// "Level" is the settings file's LevelPlayback, for the load window's
+// playback: it is saved as soon as it changes.
+TEST_F(PathWindowTest, LevelIsASettingSaved) {
+    Start();
+    ShowPathWindow();
+    ASSERT_FALSE(gSettings.LevelPlayback);
+    ClickPath(gPathWindow.level);
+    EXPECT_TRUE(gSettings.LevelPlayback);
+    EXPECT_NE(game_.ReadSettingsFile().find("LevelPlayback=1"), std::string::npos);
+}
+
+// The window's binding buttons open the prompt over the window, and the key
+// pressed becomes the binding, shown on the button.
+TEST_F(PathWindowTest, KeyButtonsRebindThePathKeys) {
+    Start();
+    ShowPathWindow();
+    ClickPath(gPathWindow.keys[1]);
+    ASSERT_TRUE(gPanels.promptActive);
+    EXPECT_TRUE(gPanels.promptFromPath);
+    Frame();
+    Tap(vk::N);
+    Frame();
+    EXPECT_FALSE(gPanels.promptActive);
+    EXPECT_EQ(gSettings.PathNode, vk::N);
+    EXPECT_STREQ(gPathWindow.keys[1]->text, "N");
+    Tap(vk::N);
+    EXPECT_EQ(gPath.path.nodes.size(), 1u);
+}
+
+// While the name is typed the keys type, and neither fly nor add nodes.
+TEST_F(PathWindowTest, TypingANameFliesNothing) {
+    Start();
+    ShowPathWindow();
+    ClickPath(gPathWindow.name);
+    ASSERT_TRUE(gPathWindow.name->focused);
+    gPathWindow.name->SetText("");
+    const Vector3 before = HostPose().Row(3);
+    for (const int key : {vk::I, vk::Num3, vk::K}) Tap(key);
+    EXPECT_STREQ(gPathWindow.name->GetText(), "i3k");
+    EXPECT_TRUE(gPath.path.nodes.empty());
+    EXPECT_TRUE(Near(HostPose().Row(3), before, 0));
+}
+
+// The take key starts and ends a take, as the window's button does.
+TEST_F(PathWindowTest, TakeKeyAndButtonRecord) {
+    Start();
+    ShowPathWindow();
+    Tap(vk::Insert);
+    EXPECT_TRUE(gTake.recording);
+    EXPECT_STREQ(gPathWindow.record->text, "End take");
+    EXPECT_EQ(gPathWindow.useTake->renderState, 0);
+    for (int i = 0; i < 20; ++i) {
+        gCamera.position[0] += 0.5f;
+        Frame();
+    }
+    ClickPath(gPathWindow.record);
+    EXPECT_FALSE(gTake.recording);
+    EXPECT_STREQ(gPathWindow.record->text, "Record");
+    EXPECT_EQ(gPathWindow.useTake->renderState, 1);
+    EXPECT_EQ(gTake.keys.size(), static_cast<size_t>((HostNow() - gTake.startMs) * 30 / 1000 + 1));
+}
+
 // ---------------------------------------------------------------------------
 // Saving and opening
 // ---------------------------------------------------------------------------
