@@ -1,6 +1,7 @@
 // The game preset's test DLL on the emulated CPU, in a fresh simulated host.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -217,6 +218,39 @@ TEST_F(GuestDll, FopenTranslatesTextModeAndRefusesADirectory) {
         EXPECT_EQ(static_cast<int32_t>(Call("GuestReadFile", {guestText(folder.string()), guestText(mode), buffer, 64})),
                   -EACCES)
             << mode;
+}
+
+// MoveFileExA replaces a file only when asked to, never in a read-only
+// folder (access denied); DeleteFileA removes a file once.
+TEST_F(GuestDll, RenamesAndDeletesFilesAsWindows) {
+    Machine& cpu = process_->Cpu();
+    const TempFolder temp("guest-rename");
+    ASSERT_FALSE(temp.path.empty());
+    const auto guestText = [&cpu](const std::string& text) {
+        const uint32_t at = cpu.AllocStatic(static_cast<uint32_t>(text.size() + 1));
+        std::memcpy(At<char>(at), text.c_str(), text.size() + 1);
+        return at;
+    };
+    const auto read = [&temp](const char* name) {
+        std::ifstream file(temp.path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    std::ofstream(temp.path / "new.tmp", std::ios::binary) << "new";
+    std::ofstream(temp.path / "old.pxr", std::ios::binary) << "old";
+    const uint32_t from = guestText((temp.path / "new.tmp").string()), to = guestText((temp.path / "old.pxr").string());
+    const uint32_t error = cpu.AllocStatic(4);
+    constexpr uint32_t kReplace = 1, kWriteThrough = 8, kAccessDenied = 5;
+    EXPECT_EQ(Call("GuestMoveFile", {from, to, 0, error}), 0u);
+    EXPECT_EQ(read("old.pxr"), "old");
+    chmod(temp.path.c_str(), 0555);
+    EXPECT_EQ(Call("GuestMoveFile", {from, to, kReplace | kWriteThrough, error}), 0u);
+    EXPECT_EQ(*At<uint32_t>(error), kAccessDenied);
+    chmod(temp.path.c_str(), 0755);
+    EXPECT_EQ(Call("GuestMoveFile", {from, to, kReplace | kWriteThrough, error}), 1u);
+    EXPECT_EQ(read("old.pxr"), "new");
+    EXPECT_FALSE(fs::exists(temp.path / "new.tmp"));
+    EXPECT_EQ(Call("GuestDeleteFile", {to}), 1u);
+    EXPECT_EQ(Call("GuestDeleteFile", {to}), 0u);
 }
 
 // FindFirstFileA as Windows serves it on a western system, and as the Linux

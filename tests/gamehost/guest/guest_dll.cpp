@@ -178,6 +178,13 @@ GUEST_API int GuestWriteFile(const char* path, const char* mode, const char* tex
     const int result = std::fputs(text, f);
     return std::fclose(f) == 0 && result >= 0 ? 1 : 0;
 }
+// MoveFileExA and DeleteFileA: 1 done, 0 refused, with GetLastError through the pointer.
+GUEST_API int GuestMoveFile(const char* from, const char* to, unsigned flags, unsigned* error) {
+    const BOOL done = MoveFileExA(from, to, flags);
+    *error = done ? 0 : GetLastError();
+    return done ? 1 : 0;
+}
+GUEST_API int GuestDeleteFile(const char* path) { return DeleteFileA(path) ? 1 : 0; }
 // strtol's value; the characters it read and errno through the pointers.
 GUEST_API long GuestParseLong(const char* text, int* used, int* error) {
     char* end = nullptr;
