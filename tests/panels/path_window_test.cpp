@@ -508,6 +508,7 @@ TEST_F(PathWindowTest, TakeReplaysTheFlight) {
     gSettings.UseMouse = false;
     gSettings.Acceleration = gSettings.UpDown_Acceleration = gSettings.Mouse_Acceleration = 1e6f;
     gSettings.Mouse_Speed = 20;
+    gCamera.angles[2] = 30;  // heading away from the world's axes
     Hold(vk::I);
     Hold(vk::NumPlus);
     Hold(vk::Num8);
