@@ -297,6 +297,36 @@ TEST_F(PathWindowTest, WidgetsSetTheOptions) {
     EXPECT_EQ(gPath.revision, revision);
 }
 
+// A node's values shown in the sliders stay as they are: the sliders work
+// their values out again from the knob, which must not count as an edit.
+TEST_F(PathWindowTest, ShowingANodeChangesNothing) {
+    Start();
+    FlyAndDropFourNodes();
+    const float seconds[] = {1.7f, 2.9f, 3.3f, 0.45f};
+    for (size_t i = 0; i < 4; ++i) {
+        gPath.path.nodes[i].seconds = seconds[i];
+        gPath.path.nodes[i].hold = seconds[3 - i];
+    }
+    gPath.path.options.totalSeconds = 7.3f;
+    gPath.path.options.easeIn = 0.35f;
+    PathEdited();
+    ShowPathWindow();
+    const uint32_t revision = gPath.revision;
+    for (int i = 0; i < 4; ++i) {
+        gPath.selected = i;
+        for (int f = 0; f < 3; ++f) Frame();
+    }
+    ClickPath(gPathWindow.timing);  // the total shown
+    for (int f = 0; f < 3; ++f) Frame();
+    EXPECT_EQ(gPath.revision, revision + 1);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(gPath.path.nodes[i].seconds, seconds[i]);
+        EXPECT_EQ(gPath.path.nodes[i].hold, seconds[3 - i]);
+    }
+    EXPECT_EQ(gPath.path.options.totalSeconds, 7.3f);
+    EXPECT_EQ(gPath.path.options.easeIn, 0.35f);
+}
+
 // "Level" is the settings file's LevelPlayback, for the load window's
 // playback: it is saved as soon as it changes.
 TEST_F(PathWindowTest, LevelIsASettingSaved) {
@@ -473,6 +503,7 @@ TEST_F(PathFilesTest, OpenBringsThePathBack) {
         gPathWindow.list->selected = row;
         ClickPath(gPathWindow.openFile);
         EXPECT_FALSE(gPathWindow.filesShown);
+        for (int i = 0; i < 3; ++i) Frame();  // shown in the widgets, and not changed by them
         ASSERT_EQ(gPath.path.nodes.size(), saved.size());
         for (size_t i = 0; i < saved.size(); ++i)
             EXPECT_EQ(std::memcmp(&gPath.path.nodes[i], &saved[i], sizeof(pxr::PathNode)), 0) << i;
