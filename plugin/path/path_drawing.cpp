@@ -221,6 +221,7 @@ public:
             ex = p.x - anchor_.x;
             ey = p.y - anchor_.y;
             distance = std::sqrt(ex * ex + ey * ey);
+            if (distance <= kMergeTolerance) return;
         }
         last_ = p;
         reach_ = distance;

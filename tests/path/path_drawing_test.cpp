@@ -136,6 +136,8 @@ protected:
         *hostsim::Table().HostScreenWidth = width;
         *hostsim::Table().HostScreenHeight = height;
     }
+    // Draws a circle of that many points and checks the pieces drawn.
+    static void MergesCircleWithinHalfAPixel(int points);
 
     GUIFont* font_ = nullptr;
 };
@@ -312,16 +314,25 @@ TEST_F(PathDrawingTest, SegmentThroughTheNearPlaneIsCutThere) {
 }
 
 // A dense curve is drawn with few quads, none of its points further than
-// half a pixel from the line drawn.
+// half a pixel from the line drawn, whether its points lie further apart
+// than that or closer.
 TEST_F(PathDrawingTest, DenseCurveIsMergedWithinHalfAPixel) {
     SetScreen(1000, 600);
     SetHostCamera(HostCameraWithAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 90);
-    // A circle of radius 4 at distance 10, facing the camera, in 2000 points:
-    // 200 pixels in radius. Kept within half a pixel, a chord spans at most
+    // A circle of radius 4 at distance 10, facing the camera: 200 pixels in
+    // radius, 1257 round. Kept within half a pixel, a chord spans at most
     // 2 acos(1 - 0.5 / 200) = 0.1415 radians: at least 45 pieces go round.
+    for (const int points : {2000, 8000}) {
+        SCOPED_TRACE(points);
+        Queue().count = 0;
+        MergesCircleWithinHalfAPixel(points);
+    }
+}
+
+void PathDrawingTest::MergesCircleWithinHalfAPixel(int points) {
     std::vector<Vector3> circle;
-    for (int i = 0; i <= 2000; ++i) {
-        const double a = 2 * kPathPi * i / 2000;
+    for (int i = 0; i <= points; ++i) {
+        const double a = 2 * kPathPi * i / points;
         circle.push_back({static_cast<float>(4 * std::cos(a)), 10, static_cast<float>(4 * std::sin(a))});
     }
     PathDrawing drawing;
