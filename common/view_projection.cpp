@@ -60,17 +60,35 @@ ScreenPosition ToScreen(const View& view, const ViewPoint& p) {
     return {view.width / 2.0 + view.focal * p.x / p.depth, view.height / 2.0 - view.focal * p.y / p.depth};
 }
 
+namespace {
+
+// How far a point lies inside each of the five planes (negative: outside).
+struct Insides {
+    double of[5];
+};
+Insides InsidesOf(const ViewSides& sides, const ViewPoint& p) {
+    return {{p.depth - kNearPlane, sides.x * p.depth - p.x, sides.x * p.depth + p.x, sides.y * p.depth - p.y,
+             sides.y * p.depth + p.y}};
+}
+
+}  // namespace
+
+ViewSides SidesOf(const View& view, double margin) {
+    return {margin * view.width / 2.0 / view.focal, margin * view.height / 2.0 / view.focal};
+}
+
+unsigned OutsideOf(const ViewSides& sides, const ViewPoint& point) {
+    const Insides in = InsidesOf(sides, point);
+    return unsigned{!(in.of[0] >= 0)} | unsigned{!(in.of[1] >= 0)} << 1 | unsigned{!(in.of[2] >= 0)} << 2 |
+           unsigned{!(in.of[3] >= 0)} << 3 | unsigned{!(in.of[4] >= 0)} << 4;
+}
+
 bool ClipSegment(const View& view, double margin, ViewPoint& a, ViewPoint& b) {
-    const double sideX = margin * view.width / 2.0 / view.focal;
-    const double sideY = margin * view.height / 2.0 / view.focal;
-    // How far each end lies inside each of the five planes (negative: outside).
-    const double inA[5] = {a.depth - kNearPlane, sideX * a.depth - a.x, sideX * a.depth + a.x, sideY * a.depth - a.y,
-                           sideY * a.depth + a.y};
-    const double inB[5] = {b.depth - kNearPlane, sideX * b.depth - b.x, sideX * b.depth + b.x, sideY * b.depth - b.y,
-                           sideY * b.depth + b.y};
+    const ViewSides sides = SidesOf(view, margin);
+    const Insides inA = InsidesOf(sides, a), inB = InsidesOf(sides, b);
     double from = 0, to = 1;  // the part kept, as shares of the way from a to b
     for (int i = 0; i < 5; ++i) {
-        const double da = inA[i], db = inB[i];
+        const double da = inA.of[i], db = inB.of[i];
         // Written so that a NaN anywhere drops the segment.
         if (!(da >= 0) && !(db >= 0)) return false;
         if (!(da >= 0)) {

@@ -57,6 +57,20 @@ ViewPoint ToView(const View& view, const Vector3& world);
 // Where a point in front of the camera (depth > 0) lands on the screen.
 ScreenPosition ToScreen(const View& view, const ViewPoint& point);
 
+// The view's sides `margin` times the screen's half-width and half-height
+// out from its centre (1: the screen's edges), as slopes: a point is within
+// them while |x| <= x * depth and |y| <= y * depth.
+struct ViewSides {
+    double x, y;
+};
+ViewSides SidesOf(const View& view, double margin);
+
+// The planes a point lies outside of, one bit each (the near plane, the
+// right, left, top and bottom sides): 0 when it is in view. A point that is
+// not a number lies outside all of them. Two points outside one plane
+// together have no part of the segment between them in view.
+unsigned OutsideOf(const ViewSides& sides, const ViewPoint& point);
+
 // Cuts the segment a-b to the part in front of the near plane and within
 // `margin` times the screen's half-width and half-height around its centre
 // (1: the screen's edges); a and b become the ends of that part. False, and

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <cstring>
 
 #include "common/draw_queue.h"
 #include "common/host_table.h"
@@ -87,7 +87,9 @@ public:
           first_(run_.count),
           limit_(kDrawQueueCapacity - (keepFree > 0 ? keepFree : 0)),
           fans_(quadPerCommand),
-          perCommand_(quadPerCommand ? 1 : kQuadsPerList) {}
+          perCommand_(quadPerCommand ? 1 : kQuadsPerList),
+          quadVertices_(quadPerCommand ? kFanQuadVertices : kListQuadVertices),
+          quadsInOpen_(perCommand_) {}
     ~QuadWriter() { EndRun(run_); }
     QuadWriter(const QuadWriter&) = delete;
     QuadWriter& operator=(const QuadWriter&) = delete;
@@ -96,57 +98,53 @@ public:
     void UseTexture(HostAddr texture) {
         if (texture == texture_) return;
         texture_ = texture;
-        open_ = nullptr;
+        quadsInOpen_ = perCommand_;  // the next quad starts a command
     }
     int CommandsFree() const { return limit_ > run_.count ? limit_ - run_.count : 0; }
     // Quads that still fit in the command being filled.
-    int OpenRoom() const { return open_ != nullptr ? perCommand_ - quadsInOpen_ : 0; }
+    int OpenRoom() const { return perCommand_ - quadsInOpen_; }
     int QuadsLeft() const { return OpenRoom() + CommandsFree() * perCommand_; }
     // Commands that many more quads of a new texture take.
     int CommandsFor(int quads) const { return (quads + perCommand_ - 1) / perCommand_; }
     int Commands() const { return run_.count - first_; }
 
-    // Queues a quad; false when no room is left. The corners go round the
-    // quad from any of them; they are queued clockwise on the screen, as
-    // every quad of ours. A quad without area is left out.
-    bool Add(Corner (&c)[4], uint32_t colour) {
-        const double turn = (c[1].x - c[0].x) * (c[2].y - c[1].y) - (c[1].y - c[0].y) * (c[2].x - c[1].x);
-        if (!(std::fabs(turn) > 0)) return true;  // NaN too
-        if (turn < 0) std::swap(c[1], c[3]);
-        if (open_ == nullptr || quadsInOpen_ == perCommand_) {
+    // Queues a quad whose corners go clockwise on the screen from any of
+    // them, as every quad of ours (each shape here is made so); false when
+    // no room is left.
+    bool Add(const Corner (&c)[4], uint32_t colour) {
+        if (quadsInOpen_ == perCommand_) {  // or none open
             if (CommandsFree() == 0) return false;
             DrawCommand* command = run_.next;
             if (AddCommandInRun(run_, fans_ ? kQuadStates : kListStates, texture_) == nullptr) return false;
             open_ = command;
             quadsInOpen_ = 0;
         }
+        // Each vertex written once, straight into the command.
+        const float x0 = static_cast<float>(c[0].x), y0 = static_cast<float>(c[0].y);
+        const float x2 = static_cast<float>(c[2].x), y2 = static_cast<float>(c[2].y);
+        DrawVertex* v = open_->vertices + quadsInOpen_ * quadVertices_;
+        Write(v[0], x0, y0, c[0], colour);
+        Write(v[1], static_cast<float>(c[1].x), static_cast<float>(c[1].y), c[1], colour);
+        Write(v[2], x2, y2, c[2], colour);
         if (fans_) {
-            DrawVertex* v = open_->vertices;
-            for (int i = 0; i < 4; ++i) Write(v[i], c[i], colour);
+            Write(v[3], static_cast<float>(c[3].x), static_cast<float>(c[3].y), c[3], colour);
         } else {
-            DrawVertex* v = open_->vertices + quadsInOpen_ * kListQuadVertices;
-            Write(v[0], c[0], colour);
-            Write(v[1], c[1], colour);
-            Write(v[2], c[2], colour);
-            Write(v[3], c[0], colour);
-            Write(v[4], c[2], colour);
-            Write(v[5], c[3], colour);
+            Write(v[3], x0, y0, c[0], colour);
+            Write(v[4], x2, y2, c[2], colour);
+            Write(v[5], static_cast<float>(c[3].x), static_cast<float>(c[3].y), c[3], colour);
         }
         ++quadsInOpen_;
-        open_->vertexCount = static_cast<uint8_t>(quadsInOpen_ * (fans_ ? kFanQuadVertices : kListQuadVertices));
+        open_->vertexCount = static_cast<uint8_t>(quadsInOpen_ * quadVertices_);
         return true;
     }
 
 private:
-    static void Write(DrawVertex& out, const Corner& c, uint32_t colour) {
-        out.x = static_cast<float>(c.x);
-        out.y = static_cast<float>(c.y);
+    static void Write(DrawVertex& out, float x, float y, const Corner& c, uint32_t colour) {
+        out.x = x;
+        out.y = y;
         out.z = 0;
         out.rhw = kVertexRhw;
-        out.b = static_cast<uint8_t>(colour);
-        out.g = static_cast<uint8_t>(colour >> 8);
-        out.r = static_cast<uint8_t>(colour >> 16);
-        out.a = static_cast<uint8_t>(colour >> 24);
+        std::memcpy(&out.b, &colour, sizeof colour);  // b, g, r, a
         out.u = c.u;
         out.v = c.v;
     }
@@ -156,9 +154,10 @@ private:
     const int limit_;
     const bool fans_;
     const int perCommand_;
+    const int quadVertices_;
     HostAddr texture_{};
     DrawCommand* open_ = nullptr;
-    int quadsInOpen_ = 0;
+    int quadsInOpen_;  // perCommand_ while no command is open
 };
 
 // A line from a to b, halfWidth either side, reaching `cap` beyond each end.
@@ -172,21 +171,21 @@ bool AddLine(QuadWriter& out, ScreenPosition a, ScreenPosition b, double halfWid
     }
     const double sx = uy * halfWidth, sy = -ux * halfWidth;  // sideways: the corners go clockwise
     const double ex = ux * cap, ey = uy * cap;               // along
-    Corner c[4] = {{a.x - ex + sx, a.y - ey + sy},
-                   {b.x + ex + sx, b.y + ey + sy},
-                   {b.x + ex - sx, b.y + ey - sy},
-                   {a.x - ex - sx, a.y - ey - sy}};
+    const Corner c[4] = {{a.x - ex + sx, a.y - ey + sy},
+                         {b.x + ex + sx, b.y + ey + sy},
+                         {b.x + ex - sx, b.y + ey - sy},
+                         {a.x - ex - sx, a.y - ey - sy}};
     return out.Add(c, colour);
 }
 
 // A square turned on its corner, centred on p.
 bool AddDiamond(QuadWriter& out, ScreenPosition p, double radius, uint32_t colour) {
-    Corner c[4] = {{p.x, p.y - radius}, {p.x + radius, p.y}, {p.x, p.y + radius}, {p.x - radius, p.y}};
+    const Corner c[4] = {{p.x, p.y - radius}, {p.x + radius, p.y}, {p.x, p.y + radius}, {p.x - radius, p.y}};
     return out.Add(c, colour);
 }
 
 bool AddBox(QuadWriter& out, double left, double top, double right, double bottom, uint32_t colour) {
-    Corner c[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    const Corner c[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
     return out.Add(c, colour);
 }
 
@@ -207,30 +206,31 @@ public:
         End();
         anchor_ = last_ = p;
         open_ = true;
-        reach_ = 0;
+        reach2_ = 0;
         narrowed_ = false;
     }
     void To(ScreenPosition p) {
+        constexpr double kTolerance2 = kMergeTolerance * kMergeTolerance;
         double ex = p.x - anchor_.x, ey = p.y - anchor_.y;
-        double distance = std::sqrt(ex * ex + ey * ey);
-        if (distance <= kMergeTolerance) return;  // lies on whatever piece leaves the anchor
-        if (narrowed_ && !(distance >= reach_ && Within(ex, ey))) {
+        double distance2 = ex * ex + ey * ey;
+        if (distance2 <= kTolerance2) return;  // lies on whatever piece leaves the anchor
+        if (narrowed_ && !(distance2 >= reach2_ && Within(ex, ey))) {
             Piece();
             anchor_ = last_;
             narrowed_ = false;
             ex = p.x - anchor_.x;
             ey = p.y - anchor_.y;
-            distance = std::sqrt(ex * ex + ey * ey);
-            if (distance <= kMergeTolerance) return;
+            distance2 = ex * ex + ey * ey;
+            if (distance2 <= kTolerance2) return;
         }
         last_ = p;
-        reach_ = distance;
+        reach2_ = distance2;
         // The directions within the tolerance of p: its own turned either way
-        // by the angle whose sine is tolerance / distance.
-        const double sine = kMergeTolerance / distance, cosine = std::sqrt(1 - sine * sine);
-        const double ux = ex / distance, uy = ey / distance;
-        const double lowX = ux * cosine + uy * sine, lowY = uy * cosine - ux * sine;   // turned one way
-        const double highX = ux * cosine - uy * sine, highY = uy * cosine + ux * sine;  // and the other
+        // by the angle whose sine is tolerance / distance. Only their sense
+        // matters, so they are left at the length of (ex, ey) times the distance.
+        const double along = std::sqrt(distance2 - kTolerance2);
+        const double lowX = ex * along + ey * kMergeTolerance, lowY = ey * along - ex * kMergeTolerance;
+        const double highX = ex * along - ey * kMergeTolerance, highY = ey * along + ex * kMergeTolerance;
         if (!narrowed_ || Cross(lowX_, lowY_, lowX, lowY) > 0) {
             lowX_ = lowX;
             lowY_ = lowY;
@@ -268,7 +268,7 @@ private:
     QuadWriter& out_;
     const double halfWidth_;
     ScreenPosition anchor_{}, last_{};
-    double reach_ = 0;  // the distance of the last point from the anchor
+    double reach2_ = 0;  // the square of the last point's distance from the anchor
     double lowX_ = 0, lowY_ = 0, highX_ = 0, highY_ = 0;
     bool open_ = false, narrowed_ = false, full_ = false;
     int quads_ = 0;
@@ -279,19 +279,32 @@ bool SamePoint(const ViewPoint& a, const ViewPoint& b) { return a.x == b.x && a.
 int DrawCurve(QuadWriter& out, const View& view, const Vector3* curve, size_t count, double scale) {
     if (curve == nullptr || count < 2) return 0;
     CurvePen pen(out, kCurveWidth * scale / 2);
+    const projection::ViewSides sides = projection::SidesOf(view, kClipMargin);
     ViewPoint previous = projection::ToView(view, curve[0]);
+    unsigned previousOutside = projection::OutsideOf(sides, previous);
     bool joined = false;  // the pen's line ends at `previous`
     for (size_t i = 1; i < count && !pen.Full(); ++i) {
         const ViewPoint next = projection::ToView(view, curve[i]);
-        ViewPoint a = previous, b = next;
-        if (projection::ClipSegment(view, kClipMargin, a, b)) {
-            if (!joined || !SamePoint(a, previous)) pen.Start(projection::ToScreen(view, a));
-            pen.To(projection::ToScreen(view, b));
-            joined = SamePoint(b, next);
+        const unsigned nextOutside = projection::OutsideOf(sides, next);
+        if ((previousOutside | nextOutside) == 0) {
+            // Wholly in view, as most of a curve is: nothing to cut.
+            if (!joined) pen.Start(projection::ToScreen(view, previous));
+            pen.To(projection::ToScreen(view, next));
+            joined = true;
+        } else if ((previousOutside & nextOutside) != 0) {
+            joined = false;  // both beyond one plane: none of it shows
         } else {
-            joined = false;
+            ViewPoint a = previous, b = next;
+            if (projection::ClipSegment(view, kClipMargin, a, b)) {
+                if (!joined || !SamePoint(a, previous)) pen.Start(projection::ToScreen(view, a));
+                pen.To(projection::ToScreen(view, b));
+                joined = SamePoint(b, next);
+            } else {
+                joined = false;
+            }
         }
         previous = next;
+        previousOutside = nextOutside;
     }
     pen.End();
     return pen.Quads();
@@ -303,6 +316,8 @@ struct Mark {
     ViewPoint view;
     int index;
     bool drawn;
+    char digits[4];  // its number, once it is to be drawn
+    int digitCount;
 };
 
 // The marks of the frame: a fixed store, nothing allocated per frame. Nodes
@@ -361,18 +376,8 @@ int ChooseMarks(int markCount, int selectedMark, int quadsLeft) {
     return chosen;
 }
 
-// A node's number as text: 1 to 1000.
-int NumberText(int number, char (&text)[8]) {
-    char reversed[8];
-    int n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0 && n < 7);
-    for (int i = 0; i < n; ++i) text[i] = reversed[n - 1 - i];
-    text[n] = '\0';
-    return n;
-}
+// The digits of a node's number, 1 to 1000 (kMostPathNodes).
+int DigitCount(int number) { return number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : 4; }
 
 bool Numbered(const Mark& mark, int step, int selectedIndex) {
     const int number = mark.index + 1;
@@ -385,17 +390,13 @@ bool Numbered(const Mark& mark, int step, int selectedIndex) {
 // one's always with them); none when not even every thousandth fits.
 void DrawNumbers(QuadWriter& out, const GUIFont& font, int markCount, int selectedIndex, double scale,
                  PathDrawn& drawn) {
-    const double size = kNumberSize * scale;
-    const double cellWidth = kCellWidthPerSize * size;
-    const double advanceScale = cellWidth / kWidthUnitsPerCell;
-    char text[8];
     int step = 0;
     for (int candidate : kNumberSteps) {
         int boxes = 0, glyphs = 0;
         for (int m = 0; m < markCount; ++m)
             if (Numbered(gMarks[m], candidate, selectedIndex)) {
                 ++boxes;
-                glyphs += NumberText(gMarks[m].index + 1, text);
+                glyphs += DigitCount(gMarks[m].index + 1);
             }
         const int boxCommands = out.CommandsFor(boxes > out.OpenRoom() ? boxes - out.OpenRoom() : 0);
         if (boxCommands + out.CommandsFor(glyphs) <= out.CommandsFree()) {
@@ -406,33 +407,38 @@ void DrawNumbers(QuadWriter& out, const GUIFont& font, int markCount, int select
     if (step == 0) return;
     drawn.numberStep = step;
 
+    const double size = kNumberSize * scale;
+    const double cellWidth = kCellWidthPerSize * size;
+    const double advanceScale = cellWidth / kWidthUnitsPerCell;
+    const double pad = kLabelPadding * scale, half = kLabelHeight * size / 2;
     // The boxes, under every digit.
     for (int m = 0; m < markCount; ++m) {
-        const Mark& mark = gMarks[m];
+        Mark& mark = gMarks[m];
         if (!Numbered(mark, step, selectedIndex)) continue;
-        const int length = NumberText(mark.index + 1, text);
-        double width = 0;
-        for (int i = 0; i < length; ++i) width += font.metrics.widths[text[i] - kFirstGlyph] * advanceScale;
+        mark.digitCount = DigitCount(mark.index + 1);
+        int width = 0;  // width units
+        for (int i = mark.digitCount - 1, rest = mark.index + 1; i >= 0; --i, rest /= 10) {
+            mark.digits[i] = static_cast<char>('0' + rest % 10);
+            width += font.metrics.widths[mark.digits[i] - kFirstGlyph];
+        }
         const double left = mark.at.x + kNumberLeft * scale, middle = mark.at.y - kNumberRise * scale;
-        const double pad = kLabelPadding * scale, half = kLabelHeight * size / 2;
-        AddBox(out, left - pad, middle - half, left + width + pad, middle + half, kLabelColour);
+        AddBox(out, left - pad, middle - half, left + width * advanceScale + pad, middle + half, kLabelColour);
     }
     out.UseTexture(HostAddr::Of(font.texture));
     for (int m = 0; m < markCount; ++m) {
         const Mark& mark = gMarks[m];
         if (!Numbered(mark, step, selectedIndex)) continue;
-        const int length = NumberText(mark.index + 1, text);
         const uint32_t colour = mark.index == selectedIndex ? kSelectedNumberColour : kNumberColour;
         double left = mark.at.x + kNumberLeft * scale;
         const double top = mark.at.y - kNumberRise * scale - size / 2, bottom = top + size;
-        for (int i = 0; i < length; ++i) {
-            const int cell = text[i] - kFirstGlyph;
+        for (int i = 0; i < mark.digitCount; ++i) {
+            const int cell = mark.digits[i] - kFirstGlyph;
             const float u = static_cast<float>(cell % kGridColumns) * kCellU;
             const float v = static_cast<float>(cell / kGridColumns) * kCellV;
-            Corner c[4] = {{left, top, u, v},
-                           {left + cellWidth, top, u + kCellU, v},
-                           {left + cellWidth, bottom, u + kCellU, v + kCellV},
-                           {left, bottom, u, v + kCellV}};
+            const Corner c[4] = {{left, top, u, v},
+                                 {left + cellWidth, top, u + kCellU, v},
+                                 {left + cellWidth, bottom, u + kCellU, v + kCellV},
+                                 {left, bottom, u, v + kCellV}};
             out.Add(c, colour);
             left += font.metrics.widths[cell] * advanceScale;
         }
@@ -463,7 +469,7 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
         if (!(at.x >= -margin && at.x <= view.width + margin && at.y >= -margin && at.y <= view.height + margin))
             continue;
         if (static_cast<int>(i) == drawing.selected) selectedMark = markCount;
-        gMarks[markCount++] = Mark{at, v, static_cast<int>(i), false};
+        gMarks[markCount++] = Mark{at, v, static_cast<int>(i), false, {}, 0};
     }
     drawn.markers = ChooseMarks(markCount, selectedMark, out.QuadsLeft());
 
