@@ -20,8 +20,8 @@ constexpr int kListQuadVertices = 6;
 constexpr int kQuadsPerList = kDrawCommandVertices / kListQuadVertices;  // 16
 // The states of every quad of ours but the primitive: untextured or textured,
 // alpha blended. The vertex count is written as quads are added.
-constexpr DrawStates kListStates{kQuadStates.textureFilter, kTriangleList,     0,
-                                 kQuadStates.vertexAlpha,   kQuadStates.srcBlend, kQuadStates.destBlend};
+constexpr DrawStates kListStates{kQuadStates.textureFilter, kTriangleList, 0, kQuadStates.vertexAlpha,
+                                 kQuadStates.srcBlend, kQuadStates.destBlend};
 constexpr float kVertexRhw = 3.33f;
 
 // Sizes in pixels on a screen 720 pixels high, grown with a higher screen.
