@@ -274,34 +274,26 @@ private:
     int quads_ = 0;
 };
 
-bool SamePoint(const ViewPoint& a, const ViewPoint& b) { return a.x == b.x && a.y == b.y && a.depth == b.depth; }
-
 int DrawCurve(QuadWriter& out, const View& view, const Vector3* curve, size_t count, double scale) {
     if (curve == nullptr || count < 2) return 0;
     CurvePen pen(out, kCurveWidth * scale / 2);
     const projection::ViewSides sides = projection::SidesOf(view, kClipMargin);
     ViewPoint previous = projection::ToView(view, curve[0]);
     unsigned previousOutside = projection::OutsideOf(sides, previous);
-    bool joined = false;  // the pen's line ends at `previous`
+    bool drawing = false;  // the pen's line ends at `previous`, which is in view
     for (size_t i = 1; i < count && !pen.Full(); ++i) {
         const ViewPoint next = projection::ToView(view, curve[i]);
         const unsigned nextOutside = projection::OutsideOf(sides, next);
-        if ((previousOutside | nextOutside) == 0) {
-            // Wholly in view, as most of a curve is: nothing to cut.
-            if (!joined) pen.Start(projection::ToScreen(view, previous));
-            pen.To(projection::ToScreen(view, next));
-            joined = true;
-        } else if ((previousOutside & nextOutside) != 0) {
-            joined = false;  // both beyond one plane: none of it shows
+        ViewPoint a = previous, b = next;
+        // Most of a curve is wholly in view, with nothing to cut; both ends
+        // beyond one plane, none of it shows.
+        if ((previousOutside | nextOutside) == 0 ||
+            ((previousOutside & nextOutside) == 0 && projection::ClipSegment(view, kClipMargin, a, b))) {
+            if (!drawing) pen.Start(projection::ToScreen(view, a));
+            pen.To(projection::ToScreen(view, b));
+            drawing = nextOutside == 0;
         } else {
-            ViewPoint a = previous, b = next;
-            if (projection::ClipSegment(view, kClipMargin, a, b)) {
-                if (!joined || !SamePoint(a, previous)) pen.Start(projection::ToScreen(view, a));
-                pen.To(projection::ToScreen(view, b));
-                joined = SamePoint(b, next);
-            } else {
-                joined = false;
-            }
+            drawing = false;
         }
         previous = next;
         previousOutside = nextOutside;

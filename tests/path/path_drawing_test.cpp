@@ -268,6 +268,47 @@ TEST_F(PathDrawingTest, NothingBehindTheCameraIsDrawn) {
     EXPECT_EQ(DrawPathInWorld(drawing).markers, 3);
 }
 
+// Each node's short line goes from the node the way it looks, 26 pixels long
+// seen from the side.
+TEST_F(PathDrawingTest, DirectionLineShowsWhereTheNodeLooks) {
+    SetScreen(1000, 600);
+    SetHostCamera(HostCameraWithAxes({1, 2, 3}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 90);
+    // A node 10 ahead, in the middle of the screen (500, 300); the line is
+    // 10 x 26 / 500 = 0.52 long in the world.
+    struct Case {
+        const char* what;
+        double yaw, pitch;
+        double x, y;  // the line's far end on the screen
+    };
+    const Case cases[] = {
+        // Turned left it looks along -X: (0.48, 12, 3), at x = 500 - 500 x 0.52 / 10 = 474.
+        {"left", 90, 0, 474, 300},
+        {"right", -90, 0, 526, 300},
+        // Raised 30 degrees: 0.52 x (0, cos 30, sin 30) on, (1, 12.4503, 3.26):
+        // y = 300 - 500 x 0.26 / 10.4503 = 287.560.
+        {"up", 0, 30, 500, 287.560},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Queue().count = 0;
+        const pxr::PathNode node = NodeAt({1, 12, 3}, c.yaw, c.pitch);
+        PathDrawing drawing;
+        drawing.nodes = &node;
+        drawing.nodeCount = 1;
+        ASSERT_EQ(DrawPathInWorld(drawing).markers, 1);
+        // The line comes first, under the marker: corners c0 c1 c2, c0 c2 c3,
+        // c1 and c2 at its far end, c0 and c3 at the node.
+        const std::vector<Triangle> triangles = QueuedTriangles();
+        ASSERT_GE(triangles.size(), 6u);
+        const Triangle& t = triangles[0];
+        EXPECT_NEAR((t.x[1] + t.x[2]) / 2, c.x, 2e-3);
+        EXPECT_NEAR((t.y[1] + t.y[2]) / 2, c.y, 2e-3);
+        EXPECT_NEAR((t.x[0] + triangles[1].x[2]) / 2, 500, 1e-3);
+        EXPECT_NEAR((t.y[0] + triangles[1].y[2]) / 2, 300, 1e-3);
+        EXPECT_NEAR(std::hypot(t.x[2] - t.x[1], t.y[2] - t.y[1]), 2, 1e-3);  // 2 pixels wide
+    }
+}
+
 // A segment from behind the camera to in front of it is cut where it passes
 // the near plane (depth 0.1); the quad drawn runs from there to its far end.
 TEST_F(PathDrawingTest, SegmentThroughTheNearPlaneIsCutThere) {
@@ -311,6 +352,47 @@ TEST_F(PathDrawingTest, SegmentThroughTheNearPlaneIsCutThere) {
     }
     // Both triangles clockwise on the screen, as every quad of ours.
     for (const Triangle& t : triangles) EXPECT_GT(TriangleTurn(t), 0);
+}
+
+// A curve that leaves the view and comes back is two lines, nothing drawn
+// between where it leaves and where it comes back.
+TEST_F(PathDrawingTest, CurveThatLeavesAndComesBackIsTwoLines) {
+    SetScreen(1000, 600);
+    SetHostCamera(HostCameraWithAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 90);
+    struct Case {
+        const char* what;
+        std::vector<Vector3> curve;
+        double gapLeft, gapRight;  // nothing drawn between these, on the screen
+        double left, right;        // nor beyond them
+    };
+    const Case cases[] = {
+        // From 3 left and 10 ahead (x 350) back past the camera, across behind
+        // it, and in again 3 to the right (x 650). Lines are cut at 1.2 times
+        // the half-width out: the first leaves at x -100 (depth 2.5), the last
+        // comes in at x 1100.
+        {"beside the camera", {{-3, 10, 0}, {-3, -10, 0}, {3, -10, 0}, {3, 10, 0}}, 350, 650, -100, 1100},
+        // From 0.04 right, 1.1 ahead, 0.02 up (518.18, 290.91) to 0.9 behind the
+        // camera, out through the near plane half way, at 0.02 right, 0.01 up
+        // (600, 250); and back from there to 0.04 left, 0.02 down (481.82,
+        // 309.09), in through the near plane at (400, 350).
+        {"through the near plane", {{0.04f, 1.1f, 0.02f}, {0, -0.9f, 0}, {-0.04f, 1.1f, -0.02f}},
+         481.82, 518.18, 400, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Queue().count = 0;
+        PathDrawing drawing;
+        drawing.curve = c.curve.data();
+        drawing.curveCount = c.curve.size();
+        EXPECT_EQ(DrawPathInWorld(drawing).curveQuads, 2);
+        // Half the line's width and its ends' caps, across a slanted line.
+        const double reach = 1.5 * std::sqrt(2.0) + 1e-2;
+        for (const Triangle& t : QueuedTriangles()) {
+            const double left = std::min({t.x[0], t.x[1], t.x[2]}), right = std::max({t.x[0], t.x[1], t.x[2]});
+            EXPECT_TRUE(right <= c.gapLeft + reach || left >= c.gapRight - reach) << left << " to " << right;
+            EXPECT_TRUE(left >= c.left - reach && right <= c.right + reach) << left << " to " << right;
+        }
+    }
 }
 
 // A dense curve is drawn with few quads, none of its points further than
