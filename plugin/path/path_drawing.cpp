@@ -332,7 +332,8 @@ bool ViewDirection(const HostQuat& q, double (&out)[3]) {
 // The short line from a node along its view, about kDirectionLength long on
 // the screen whatever the node's distance (shorter as it points toward or
 // away from the camera).
-void DrawDirection(QuadWriter& out, const View& view, const pxr::PathNode& node, const Mark& mark, double scale) {
+void DrawDirection(QuadWriter& out, const View& view, const projection::ViewSides& sides, const pxr::PathNode& node,
+                   const Mark& mark, double scale) {
     double d[3];
     if (!ViewDirection(node.rotation, d)) return;
     const double length = mark.view.depth * kDirectionLength * scale / view.focal;
@@ -340,9 +341,12 @@ void DrawDirection(QuadWriter& out, const View& view, const pxr::PathNode& node,
                          static_cast<float>(node.position.y + d[1] * length),
                          static_cast<float>(node.position.z + d[2] * length)};
     ViewPoint a = mark.view, b = projection::ToView(view, end);
-    if (!projection::ClipSegment(view, kClipMargin, a, b)) return;
-    AddLine(out, projection::ToScreen(view, a), projection::ToScreen(view, b), kDirectionWidth * scale / 2, 0,
-            kDirectionColour);
+    const double halfWidth = kDirectionWidth * scale / 2;
+    // Nearly always wholly in view, from the marker on.
+    if ((projection::OutsideOf(sides, a) | projection::OutsideOf(sides, b)) == 0)
+        AddLine(out, mark.at, projection::ToScreen(view, b), halfWidth, 0, kDirectionColour);
+    else if (projection::ClipSegment(view, kClipMargin, a, b))
+        AddLine(out, projection::ToScreen(view, a), projection::ToScreen(view, b), halfWidth, 0, kDirectionColour);
 }
 
 // Upper bound of the quads of one marked node: its direction, outline and fill.
@@ -467,8 +471,9 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
 
     // Direction lines under the markers, the selected marker over the others.
     const double outline = kOutlineWidth * scale;
+    const projection::ViewSides sides = projection::SidesOf(view, kClipMargin);
     for (int m = 0; m < markCount; ++m)
-        if (gMarks[m].drawn) DrawDirection(out, view, drawing.nodes[gMarks[m].index], gMarks[m], scale);
+        if (gMarks[m].drawn) DrawDirection(out, view, sides, drawing.nodes[gMarks[m].index], gMarks[m], scale);
     for (int m = 0; m < markCount; ++m) {
         if (!gMarks[m].drawn || m == selectedMark) continue;
         AddDiamond(out, gMarks[m].at, kMarkerRadius * scale + outline, kOutlineColour);
