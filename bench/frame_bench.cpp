@@ -20,6 +20,11 @@
 //                            toward zero, which the scope also sets and restores
 //   BM_HeapOfThePanels       the heap the plug-in and the toolkit hold once the
 //                            panels are built, and its growth over 10 000 frames
+//   BM_PathWith200Nodes/N    a camera path of 200 nodes drawn over the world
+//                            (DrawPathInView), N curve points from node to node
+//                            (0: nodes only; 60: a resolved track of 2 s a
+//                            segment at 30 keys a second); every node marked
+//                            and numbered
 //
 // Counter "commands": draw commands per frame (our queued quads; the peer's
 // ImDrawCmd count over its draw lists). Run from the generated game tree
@@ -31,17 +36,21 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "animation/playback.h"
 #include "common/fpu_mode.h"
 #include "camera/camera_state.h"
 #include "common/host_table.h"
+#include "common/view_projection.h"
 #include "core/driver.h"
 #include "hostsim/hostsim.h"
 #include "panels/panel_state.h"
+#include "path/path_drawing.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -311,6 +320,80 @@ void BM_HeapOfThePanels(benchmark::State& state) {
     state.counters["growth_bytes_per_10k_frames"] = growth;
 }
 BENCHMARK(BM_HeapOfThePanels)->Iterations(1);
+
+// ---------------------------------------------------------------------------
+// A camera path drawn over the world
+// ---------------------------------------------------------------------------
+
+constexpr int kPathNodes = 200;
+constexpr double kBenchPi = 3.14159265358979323846;
+
+struct BenchPath {
+    std::vector<pxr::PathNode> nodes;
+    std::vector<Vector3> curve;
+};
+
+// A point of a spiral of five turns, 25 to 35 ahead of a camera at the origin
+// looking along +Y, widening from 3 to 10 across; `at` runs from 0 to 1.
+Vector3 SpiralAt(double at) {
+    const double turn = 2 * kBenchPi * 5 * at, radius = 3 + 7 * at;
+    return {static_cast<float>(radius * std::cos(turn)), static_cast<float>(30 + 5 * std::sin(turn / 3)),
+            static_cast<float>(0.9 * radius * std::sin(turn))};
+}
+
+// 200 nodes along the spiral, each looking a way of its own, and the curve
+// through them with `perSegment` points from one node to the next.
+BenchPath SpiralPath(int perSegment) {
+    BenchPath path;
+    for (int i = 0; i < kPathNodes; ++i) {
+        const double at = i / (kPathNodes - 1.0), halfYaw = 2 * kBenchPi * 5 * at / 2;
+        path.nodes.push_back(pxr::PathNode{SpiralAt(at),
+                                           {0, 0, static_cast<float>(std::sin(halfYaw)),
+                                            static_cast<float>(std::cos(halfYaw))},
+                                           70, 2, 0});
+    }
+    const int points = perSegment * (kPathNodes - 1) + 1;
+    for (int i = 0; perSegment > 0 && i < points; ++i) path.curve.push_back(SpiralAt(i / (points - 1.0)));
+    return path;
+}
+
+// One drawing of the path. Not inlined, so that callgrind can count it alone
+// (bench/callgrind BM_PathWith200Nodes/60).
+[[gnu::noinline]] PathDrawn DrawPathOneFrame(const PathDrawing& drawing, const projection::View& view) {
+    return DrawPathInView(drawing, view);
+}
+
+void BM_PathWith200Nodes(benchmark::State& state) {
+    StartPlugin();
+    const BenchPath path = SpiralPath(static_cast<int>(state.range(0)));
+    PathDrawing drawing;
+    drawing.nodes = path.nodes.data();
+    drawing.nodeCount = path.nodes.size();
+    drawing.curve = path.curve.data();
+    drawing.curveCount = path.curve.size();
+    drawing.selected = 17;
+    drawing.font = gPanels.gui.font;
+    Matrix camera{};
+    camera.SetRow(0, {-1, 0, 0});
+    camera.SetRow(1, {0, 1, 0});
+    camera.SetRow(2, {0, 0, 1});
+    const projection::View view = projection::ViewFromHostCamera(camera, 70, kScreenWidth, kScreenHeight);
+    DrawQueueRoot& queue = *hostsim::Table().DrawQueue;
+    queue.count = 0;
+    int64_t commands = 0;
+    PathDrawn drawn;
+    const double heapBefore = HeapInUse();
+    for (auto _ : state) {
+        drawn = DrawPathOneFrame(drawing, view);
+        commands += queue.count;
+        queue.count = 0;
+    }
+    if (drawn.markers != kPathNodes || drawn.numbers != kPathNodes) state.SkipWithError("not every node was drawn");
+    state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+    state.counters["curve_quads"] = drawn.curveQuads;
+    state.counters["heap_growth_bytes"] = HeapInUse() - heapBefore;
+}
+BENCHMARK(BM_PathWith200Nodes)->Arg(0)->Arg(10)->Arg(60);
 
 // ---------------------------------------------------------------------------
 // The peer

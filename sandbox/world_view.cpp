@@ -11,7 +11,6 @@ namespace sandbox {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Faces may reach this far beyond the screen's sides before they are cut:
 // SDL then never sees huge coordinates, and no edge of the cut shows.
 constexpr double kSideMargin = 1.2;
@@ -166,29 +165,9 @@ std::vector<ViewPoint> ClipAgainst(const std::vector<ViewPoint>& in, Distance in
 
 }  // namespace
 
-View ViewFromHostCamera(const Matrix& hostCamera, float fovDegrees, int width, int height) {
-    View view{};
-    const Vector3 left = hostCamera.Row(0);
-    view.right = {-left.x, -left.y, -left.z};
-    view.forward = hostCamera.Row(1);
-    view.up = hostCamera.Row(2);
-    view.position = hostCamera.Row(3);
-    // A field of view the host could not render with is drawn at the nearest one it could.
-    const double fov = std::isfinite(fovDegrees) ? std::clamp(double{fovDegrees}, 1.0, 179.0) : 70.0;
-    view.focal = width / 2.0 / std::tan(fov / 2 * kPi / 180);
-    view.width = width;
-    view.height = height;
-    return view;
-}
-
-ViewPoint ToView(const View& view, const Vector3& world) {
-    const Vector3 d = Minus(world, view.position);
-    return {Dot(d, view.right), Dot(d, view.up), Dot(d, view.forward)};
-}
-
 ScreenPoint Project(const View& view, const ViewPoint& p) {
-    return {static_cast<float>(view.width / 2.0 + view.focal * p.x / p.depth),
-            static_cast<float>(view.height / 2.0 - view.focal * p.y / p.depth)};
+    const projection::ScreenPosition at = projection::ToScreen(view, p);
+    return {static_cast<float>(at.x), static_cast<float>(at.y)};
 }
 
 std::vector<ViewPoint> ClipToView(const View& view, const std::vector<ViewPoint>& polygon) {
@@ -247,7 +226,7 @@ void DrawWorld(SDL_Renderer* renderer, int width, int height) {
     SDL_SetRenderDrawColor(renderer, kSkyColour.r, kSkyColour.g, kSkyColour.b, 255);
     SDL_RenderFillRect(renderer, nullptr);
     const HostTable& host = hostsim::Table();
-    const View view = ViewFromHostCamera(*host.HostCameraMatrix, hostsim::CameraFieldOfView(), width, height);
+    const View view = ViewFromHostCamera(*host.HostCameraMatrix, projection::HostFieldOfView(host), width, height);
     const WorldTriangles triangles = TriangulateWorld(view);
     std::vector<SDL_Vertex> vertices(triangles.points.size());
     for (size_t i = 0; i < vertices.size(); ++i) {

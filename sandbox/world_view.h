@@ -9,26 +9,19 @@
 #include <vector>
 
 #include "common/host_records.h"
+#include "common/view_projection.h"
 
 struct SDL_Renderer;
 
 namespace sandbox {
 
-// The camera as the world is seen from it.
-struct View {
-    Vector3 position;
-    Vector3 right;    // the host's row 0 negated back
-    Vector3 forward;  // row 1, the viewing direction
-    Vector3 up;       // row 2
-    double focal;     // pixels per unit of sideways offset at distance 1
-    int width;
-    int height;
-};
-
-// A point relative to the camera: x to the right, y up, depth along the view.
-struct ViewPoint {
-    double x, y, depth;
-};
+// The camera and the points seen from it: the projection the plug-in draws
+// over the world with (common/view_projection.h).
+using projection::kNearPlane;
+using projection::View;
+using projection::ViewFromHostCamera;
+using projection::ViewPoint;
+using projection::ToView;
 
 struct ScreenPoint {
     float x, y;
@@ -47,14 +40,6 @@ struct Face {
     bool twoSided;
 };
 
-// Nearest distance drawn: nearer parts of a face are cut away.
-inline constexpr double kNearPlane = 0.1;
-
-// The view from a host camera matrix (row 0 pointing left) and a horizontal
-// field of view in degrees, on a screen of width x height pixels.
-View ViewFromHostCamera(const Matrix& hostCamera, float fovDegrees, int width, int height);
-
-ViewPoint ToView(const View& view, const Vector3& world);
 // Where a point in front of the camera lands on the screen (y downwards).
 ScreenPoint Project(const View& view, const ViewPoint& point);
 

@@ -1,6 +1,8 @@
 // The DrawQueue renderer of the hook library's stand-in, for tests, tools and
 // the sandbox. It draws DrawCommands as the hook library does: in queue order,
-// each a triangle fan (n vertices, n - 2 triangles) with its vertex colours
+// each a triangle fan (n vertices, n - 2 triangles), or a triangle list or
+// strip as its primitive type says (the path drawn over the world packs its
+// quads into lists), with its vertex colours
 // (stored blue, green, red, alpha), its texture (null: untextured), source-alpha
 // blending and linear filtering, with SDL2's SDL_RenderGeometry.
 //

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "hostsim/gamehost/gamehost.h"
+#include "common/view_projection.h"
 #include "golden.h"
 #include "hostsim/hostsim.h"
 #include "hostsim/render/renderer.h"
@@ -452,6 +453,47 @@ TEST_F(GuestDll, GuestCallsNativeFunctionsInEachConvention) {
     // A convention mismatch leaves the stack off, which the call notices.
     EXPECT_FALSE(cpu.Call(Export("GuestSubtractCdecl"), {1, 2}, Convention::Stdcall));
     EXPECT_NE(cpu.Failure().find("stack pointer off after return"), std::string::npos) << cpu.Failure();
+}
+
+// What the plug-in draws over the world lands on the same pixel in the game
+// build as in the Linux build, to the last bit: the view (the tangent of half
+// the field of view from the portable maths, not the C runtime's) and each
+// point's place on the screen, for cameras turned every way, fields of view
+// across the host's range and beyond it, points near and far.
+TEST_F(GuestDll, ProjectionIsTheSameInBothBuilds) {
+    Machine& cpu = process_->Cpu();
+    const HostTable& host = *HostSimTable();
+    std::vector<Vector3> points;
+    for (int i = 0; i < 60; ++i) {
+        const float k = static_cast<float>(i);
+        points.push_back({std::fmod(k * 37.1f, 90.0f) - 45, std::fmod(k * 13.7f, 300.0f) - 20, std::fmod(k * 5.3f, 40.0f) - 8});
+    }
+    const uint32_t guestPoints = cpu.AllocStatic(static_cast<uint32_t>(points.size() * sizeof(Vector3)));
+    std::memcpy(At<Vector3>(guestPoints), points.data(), points.size() * sizeof(Vector3));
+    const uint32_t guestCamera = cpu.AllocStatic(sizeof(Matrix));
+    const uint32_t out = cpu.AllocStatic(static_cast<uint32_t>((1 + 2 * points.size()) * sizeof(double)));
+    const float angles[][3] = {{0, 0, 0}, {-0.4f, 0.1f, 2.5f}, {1.2f, -0.7f, -3.0f}, {-1.5f, 3.1f, 0.3f}};
+    const float fovs[] = {0.5f, 1, 7.3f, 35, 70, 90, 120.5f, 150, 179, 200, NAN};
+    int compared = 0;
+    for (const auto& a : angles)
+        for (const float fov : fovs) {
+            Matrix camera{};
+            host.HostMatrixSetRotation(&camera, a[0], a[1], a[2]);
+            camera.SetRow(3, {3.5f, -12.25f, 10});
+            std::memcpy(At<Matrix>(guestCamera), &camera, sizeof camera);
+            Call("GuestProject", {guestCamera, Bits(fov), 1366, 768, guestPoints, static_cast<uint32_t>(points.size()), out});
+            const projection::View view = projection::ViewFromHostCamera(camera, fov, 1366, 768);
+            std::vector<double> expected = {view.focal};
+            for (const Vector3& p : points) {
+                const projection::ScreenPosition at = projection::ToScreen(view, projection::ToView(view, p));
+                expected.push_back(at.x);
+                expected.push_back(at.y);
+            }
+            EXPECT_EQ(std::memcmp(At<double>(out), expected.data(), expected.size() * sizeof(double)), 0)
+                << "angles " << a[0] << " " << a[1] << " " << a[2] << ", field of view " << fov;
+            ++compared;
+        }
+    EXPECT_EQ(compared, 44);
 }
 
 // The host's operations at their fixed addresses, as the game build calls them.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/host_table.h"
+#include "common/view_projection.h"
 #include "core/hook_library.h"
 
 #define GUEST_API extern "C" __declspec(dllexport)
@@ -110,6 +111,20 @@ GUEST_API float GuestCallThiscall(void* fn, void* self, float a, int b) {
 }
 using StdcallFn = int(__stdcall*)(int a, int b);
 GUEST_API int GuestCallStdcall(void* fn, int a, int b) { return reinterpret_cast<StdcallFn>(fn)(a, b) * 10; }
+
+// The projection of what the plug-in draws over the world, as the game build
+// computes it: the view's focal length, then each point's place on the
+// screen, x and y.
+GUEST_API void GuestProject(const Matrix* camera, float fov, int width, int height, const Vector3* points, int count,
+                            double* out) {
+    const projection::View view = projection::ViewFromHostCamera(*camera, fov, width, height);
+    out[0] = view.focal;
+    for (int i = 0; i < count; ++i) {
+        const projection::ScreenPosition at = projection::ToScreen(view, projection::ToView(view, points[i]));
+        out[1 + 2 * i] = at.x;
+        out[2 + 2 * i] = at.y;
+    }
+}
 
 // The host's operations at their fixed addresses.
 GUEST_API float GuestAngle(float x, float y) { return Host().HostAngleFromXY(x, y); }
