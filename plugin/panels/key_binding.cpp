@@ -64,11 +64,12 @@ void StartKeyBinding(GUIButton* button, void* userData) {
 // The prompt reads the keyboard before anything else of the frame does: the
 // key it takes must not also start the playback, show the animation windows or
 // click what lies under the cursor. It runs while it shows this frame: free
-// camera on, the window that opened it (the settings window or the path
-// window) shown and not about to be hidden by its key.
+// camera on, the window that opened it (the settings window, or the path
+// window not under the settings window) shown and not about to be hidden by
+// its key.
 void UpdateKeyBindingPrompt() {
     PanelState& p = gPanels;
-    const bool shown = p.promptFromPath ? p.pathShown && !IsPathKeyJustPressed()
+    const bool shown = p.promptFromPath ? p.pathShown && !p.settingsShown && !IsPathKeyJustPressed()
                                         : p.settingsShown && !IsSettingsKeyJustPressed();
     if (!p.promptActive || !shown) return;
     // Not run last frame: it was hidden (GUI key, Alt + C, a reset) and shows again.

@@ -186,10 +186,10 @@ void RenderSettingsWidgets() {
 }
 
 // Step 4. The "<<" and ">>" buttons are read by the next frame's attachment step.
-// A prompt the path window opened shows over that window, and this one waits.
+// A prompt the path window opened waits under this window, for that one.
 void ProcessSettingsWindow() {
-    if (gPanels.promptActive) {
-        if (!gPanels.promptFromPath) RunKeyBindingPrompt();
+    if (gPanels.promptActive && !gPanels.promptFromPath) {
+        RunKeyBindingPrompt();
         return;
     }
     {
@@ -228,7 +228,7 @@ void HideLeftButtonFromViews() {
 bool IsTypingInPanels() {
     const PanelState& p = gPanels;
     if (p.buttons[0] == nullptr) return false;  // not built
-    if (p.settingsShown && !p.promptActive)
+    if (p.settingsShown && !(p.promptActive && !p.promptFromPath))
         for (const GUISlider* slider : p.sliders)
             if (IsTyping(slider)) return true;
     if (IsTypingInPathWindow()) return true;
@@ -248,7 +248,9 @@ void ProcessPanels() {
         const LeftButtonHidden hidden(GateClosedThisFrame(p.animationGate));
         ProcessAnimationWindows();
     }
-    if (p.pathShown) {
+    // The settings screen covers the path window: it waits under it, and
+    // leaves the queue to the screen.
+    if (p.pathShown && !p.settingsShown) {
         const LeftButtonHidden hidden(GateClosedThisFrame(p.pathGate));
         ProcessPathWindow();
     }

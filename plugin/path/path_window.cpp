@@ -7,6 +7,7 @@
 
 #include "common/number_text.h"
 #include "panels/panels.h"
+#include "path/path_drawing.h"
 #include "path/path_editor.h"
 #include "path/path_playback.h"
 #include "path/path_take.h"
@@ -22,6 +23,11 @@ constexpr RwRGBA kSummaryColour{255, 255, 255, 255};
 constexpr RwRGBA kMessageColour{255, 210, 120, 255};
 
 constexpr float kCountdownSize = 160;
+
+// Commands the views after the path's drawing may take (this window with its
+// rows and lines, the animation windows with a full list, the cursor): the
+// drawing leaves them free.
+constexpr int kCommandsOfTheViews = 800;
 
 void ShowModel() {
     ShowOptionsInWidgets();
@@ -86,7 +92,7 @@ void ProcessPathWindow() {
 
 bool IsTypingInPathWindow() {
     const PathWindow& w = gPathWindow;
-    if (w.window == nullptr || !gPanels.pathShown) return false;
+    if (w.window == nullptr || !gPanels.pathShown || gPanels.settingsShown) return false;
     if (w.name->focused) return true;
     for (const GUISlider* s : {w.time, w.countdown, w.trimStart, w.trimEnd, w.each, w.total, w.nodeSeconds, w.hold,
                                w.easeIn, w.easeOut})
@@ -94,12 +100,19 @@ bool IsTypingInPathWindow() {
     return false;
 }
 
-// The drawing of the path over the world comes with plugin/path/path_drawing:
-// called here, first of the views, with the resolved curve in the world
-// (gPath.worldCurve), the nodes and the selected one.
 void DrawPathOverWorld() {
-    if (!gPanels.pathShown || PathPlaybackOwnsCamera() || gPathWindow.window == nullptr) return;
+    const PanelState& p = gPanels;
+    if (!p.pathShown || p.settingsShown || PathPlaybackOwnsCamera() || gPathWindow.window == nullptr) return;
     ResolvedPathNow();
+    PathDrawing drawing;
+    drawing.curve = gPath.worldCurve.data();
+    drawing.curveCount = gPath.worldCurve.size();
+    drawing.nodes = gPath.path.nodes.data();
+    drawing.nodeCount = gPath.path.nodes.size();
+    drawing.selected = gPath.selected;
+    drawing.font = p.gui.font;
+    drawing.keepFree = kCommandsOfTheViews;
+    DrawPathInWorld(drawing);
 }
 
 void DrawPathCountdown() {

@@ -1,6 +1,6 @@
 // The "Camera Path" window as the user sees it, with a few nodes, at the
-// sizes of screen it must read well on; on the wide screen with a take and
-// the line that says what was done last.
+// sizes of screen it must read well on; on the wide screen with a take, the
+// line that says what was done last, and the path drawn in the world beside.
 #include <tuple>
 
 #include "golden.h"
@@ -34,6 +34,7 @@ TEST_F(PathPicture, WindowWithNodesAndATake) {
     Start();
     DropFourNodes();
     RecordATake();
+    PutCamera(-20, -16, 18, -15, 0, -58);  // the path ahead, right of the window
     ShowPathWindow();
     gPath.selected = 1;
     PointAt(gPathWindow.window->x + 40, 1000);

@@ -389,6 +389,39 @@ TEST_F(PathWindowTest, TakeKeyAndButtonRecord) {
     EXPECT_EQ(gTake.keys.size(), static_cast<size_t>((HostNow() - gTake.startMs) * 30 / 1000 + 1));
 }
 
+// 200 nodes drawn over the world in front of the camera, the path window and
+// both animation windows' list: the frame stays within the queue, the cursor
+// last; the path is drawn under the windows, and not while the settings
+// screen covers it.
+TEST_F(PathWindowTest, TwoHundredNodesStayWithinTheQueue) {
+    Start();
+    for (int i = 0; i < 200; ++i) {
+        PutCamera(static_cast<float>(i % 20) - 10, 40 + static_cast<float>(i / 20) * 4, 10 + static_cast<float>(i % 3),
+                  0, 0, static_cast<float>(i * 7));
+        DropNode();
+    }
+    PutCamera(0, 0, 12, 0, 0, 0);
+    ShowAnimationWindows();
+    Frame();
+    const size_t withoutPath = hostsim::LastFrameCommands().size();
+    ShowPathWindow();
+    Frame();
+    const auto& commands = hostsim::LastFrameCommands();
+    EXPECT_LT(commands.size(), static_cast<size_t>(kDrawQueueCapacity));
+    EXPECT_EQ(commands.back().vertices[0].x, ToScreenX(gCursor.x));
+    // The path comes first, in triangle lists, under every window.
+    constexpr uint8_t kTriangleList = 3;
+    size_t pathCommands = 0;
+    while (pathCommands < commands.size() && commands[pathCommands].primitiveType == kTriangleList) ++pathCommands;
+    EXPECT_GT(pathCommands, 10u);
+    for (size_t i = pathCommands; i < commands.size(); ++i) EXPECT_NE(commands[i].primitiveType, kTriangleList) << i;
+    EXPECT_GT(commands.size(), withoutPath + pathCommands);
+    ShowSettings();
+    Frame();
+    EXPECT_LT(hostsim::LastFrameCommands().size(), static_cast<size_t>(kDrawQueueCapacity));
+    EXPECT_FALSE(IsTypingInPathWindow());
+}
+
 // ---------------------------------------------------------------------------
 // Saving and opening
 // ---------------------------------------------------------------------------
