@@ -544,6 +544,27 @@ TEST_F(PathFilesTest, OpenBringsThePathBack) {
     EXPECT_NE(gPath.message.find("line"), std::string::npos) << gPath.message;
 }
 
+// With the take chosen, Save writes the take's track alone: it has no nodes.
+TEST_F(PathFilesTest, TakeSavesAsATrack) {
+    Tap(vk::Insert);
+    for (int i = 0; i < 20; ++i) {
+        gCamera.position[1] += 0.5f;
+        Frame();
+    }
+    Tap(vk::Insert);
+    ShowPathWindow();
+    ClickPath(gPathWindow.useTake);
+    SaveAs("flown");
+    const pxr::Track* take = TakeTrackNow();
+    ASSERT_NE(take, nullptr);
+    pxr::File expected;
+    expected.tracks.push_back(*take);
+    expected.tracks.back().name = "flown";
+    EXPECT_TRUE(ReadBytes(AnimationFile("flown.pxr")) == pxr::Write(expected));
+    EXPECT_FALSE(fs::exists(AnimationFile("flown.pxrpath")));
+    EXPECT_EQ(gPath.message, "Saved the take as flown.pxr");
+}
+
 // A track opened as a path plays as the load window would play it from here.
 TEST_F(PathFilesTest, TrackOpensAsAPathFromTheCamera) {
     ShowPathWindow();
