@@ -42,8 +42,8 @@ PlaySource TakeSource() {
     return {track, gTake.startPose, gTake.startFov};
 }
 
-// The track's keys lent to a playback, which the toolkit-facing loader's
-// records describe without a copy.
+// The track's keys lent to a playback, in the loader's records
+// (animation.h), which describe them without a copy.
 template <class Key>
 Key* Keys(const std::vector<Key>& keys) {
     return keys.empty() ? nullptr : const_cast<Key*>(keys.data());

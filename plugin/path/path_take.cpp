@@ -17,7 +17,8 @@ namespace {
 
 constexpr size_t kMostTakeKeys = static_cast<size_t>(pxr::kLongestPath * kTakeKeysPerSecond) + 1;
 constexpr size_t kKeysPerTenth = 3;
-constexpr size_t kKeysReservedAtStart = 60 * 30;  // a minute: the vector rarely grows while recording
+// A minute: the keys rarely move while recording.
+constexpr size_t kKeysReservedAtStart = static_cast<size_t>(60 * kTakeKeysPerSecond);
 
 TakePose PoseNow() {
     const HostTable& host = Host();
@@ -37,8 +38,10 @@ TakePose Blend(const TakePose& a, const TakePose& b, float f) {
 
 double KeyMs(size_t k) { return static_cast<double>(k) * 1000 / kTakeKeysPerSecond; }
 
+// A playback of the take ends with it; one of the path goes on (a take may
+// record it).
 void TakeChanged() {
-    StopPathPlayback();
+    if (gPathPlayer.playTake) StopPathPlayback();
     gTake.trackCurrent = false;
     ++gTake.revision;
 }
