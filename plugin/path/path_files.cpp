@@ -131,9 +131,13 @@ void Save() {
     }
     const pxr::Track* track = TrackToSave();
     if (track == nullptr) return;
-    if (FileExists(file) && !gPathWindow.replaceAsked) {
+    std::string beside;
+    const bool besideThere = !gPathPlayer.playTake &&
+                             AnimationFolderPath(pxr::PathFileName(name + kTrackExtension), beside) &&
+                             FileExists(beside);
+    if ((FileExists(file) || besideThere) && !gPathWindow.replaceAsked) {
         AskToReplace(true);
-        gPath.message = name + kTrackExtension + " is there already: press again to replace it";
+        gPath.message = name + " is there already: press again to replace it";
         return;
     }
     AskToReplace(false);

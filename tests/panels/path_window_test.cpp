@@ -486,6 +486,15 @@ TEST_F(PathFilesTest, ReplacingAFileTakesASecondPress) {
     ClickPath(gPathWindow.save);
     EXPECT_TRUE(ReadBytes(AnimationFile("take.pxr")) == ResolvedBytes("take"));
     EXPECT_STREQ(gPathWindow.save->text, "Save");
+    // A path file alone by that name asks too.
+    fs::remove(AnimationFile("take.pxr"));
+    const std::string pathFile = ReadBytes(AnimationFile("take.pxrpath"));
+    PutCamera(60, 10, 20, 0, 0, 45);
+    DropNode();
+    ClickPath(gPathWindow.save);
+    EXPECT_FALSE(fs::exists(AnimationFile("take.pxr")));
+    EXPECT_TRUE(ReadBytes(AnimationFile("take.pxrpath")) == pathFile);
+    EXPECT_STREQ(gPathWindow.save->text, "Replace?");
 }
 
 // A read-only folder or a full disk leaves the old file whole, no temporary
