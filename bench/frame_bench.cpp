@@ -369,8 +369,9 @@ void BM_PathWith200Nodes(benchmark::State& state) {
     PathDrawing drawing;
     drawing.nodes = path.nodes.data();
     drawing.nodeCount = path.nodes.size();
-    drawing.curve = path.curve.data();
-    drawing.curveCount = path.curve.size();
+    PathCurve curve;
+    curve.Prepare(path.curve.data(), path.curve.size());
+    drawing.curve = &curve;
     drawing.selected = 17;
     drawing.font = gPanels.gui.font;
     Matrix camera{};

@@ -44,9 +44,9 @@ constexpr double kMarkMargin = 48;
 // Lines are cut this far beyond the screen's sides, as shares of its half
 // size: their ends never show, and no coordinate grows huge near the camera.
 constexpr double kClipMargin = 1.2;
-// Points merged into a straight piece of the curve lie within this distance
+// Points left out of a straight piece of the curve lie within this distance
 // of it, pixels.
-constexpr double kMergeTolerance = 0.5;
+constexpr double kStrayTolerance = 0.5;
 
 // Colours as a vertex stores them, 0xAARRGGBB.
 constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
@@ -71,6 +71,50 @@ constexpr double kWidthUnitsPerCell = 32;
 
 // Numbers shown on every step-th node when not all fit: the first step that fits.
 constexpr int kNumberSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
+
+// The view's projection with what it shares among points worked out once a
+// frame: the same arithmetic as projection::ToView and ToScreen, inline.
+struct Eye {
+    explicit Eye(const View& view)
+        : position(view.position),
+          right{view.right.x, view.right.y, view.right.z},
+          up{view.up.x, view.up.y, view.up.z},
+          forward{view.forward.x, view.forward.y, view.forward.z},
+          focal(view.focal),
+          centreX(view.width / 2.0),
+          centreY(view.height / 2.0),
+          sides(projection::SidesOf(view, kClipMargin)) {}
+
+    ViewPoint ToView(const Vector3& world) const {
+        const float dx = world.x - position.x, dy = world.y - position.y, dz = world.z - position.z;
+        return {dx * right[0] + dy * right[1] + dz * right[2], dx * up[0] + dy * up[1] + dz * up[2],
+                dx * forward[0] + dy * forward[1] + dz * forward[2]};
+    }
+    ScreenPosition ToScreen(const ViewPoint& p) const {
+        return {centreX + focal * p.x / p.depth, centreY - focal * p.y / p.depth};
+    }
+
+    Vector3 position;
+    double right[3], up[3], forward[3];
+    double focal, centreX, centreY;
+    projection::ViewSides sides;  // where lines are cut
+};
+
+// A point as the view sees it: how far it lies inside each of the five planes
+// (near, right, left, top, bottom; negative: outside), as
+// projection::OutsideOf measures them.
+struct Seen {
+    ViewPoint at;
+    double in[5];
+    unsigned outside;  // a bit for each plane it is outside of, as projection::OutsideOf
+};
+Seen See(const Eye& eye, const Vector3& world) {
+    const ViewPoint p = eye.ToView(world);
+    const double sx = eye.sides.x * p.depth, sy = eye.sides.y * p.depth;
+    Seen seen{p, {p.depth - projection::kNearPlane, sx - p.x, sx + p.x, sy - p.y, sy + p.y}, 0};
+    for (int k = 0; k < 5; ++k) seen.outside |= unsigned{!(seen.in[k] >= 0)} << k;
+    return seen;
+}
 
 struct Corner {
     double x, y;
@@ -189,117 +233,87 @@ bool AddBox(QuadWriter& out, double left, double top, double right, double botto
     return out.Add(c, colour);
 }
 
-// Draws a polyline given point by point, leaving out the points that lie
-// within kMergeTolerance of the straight piece drawn past them. From the
-// last point drawn (the anchor), each further point at distance d narrows
-// the directions a piece may take to those passing within the tolerance of
-// it, an angle of asin(tolerance / d) either side; the piece goes to the last
-// point that lay within the directions of all before it, and no nearer to the
-// anchor than they. Each piece is one quad with square ends, which fill the
-// joints.
-class CurvePen {
-public:
-    CurvePen(QuadWriter& out, double halfWidth) : out_(out), halfWidth_(halfWidth) {}
+// The curve's stretches, from the whole line down: each drawn as one piece
+// once its stray shows within kStrayTolerance of its line, left out once all
+// its points lie beyond one plane of the view, split otherwise. Each piece is
+// one quad with square ends, which fill the joints.
+int DrawCurve(QuadWriter& out, const View& view, const Eye& eye, const PathCurve& curve, double scale) {
+    if (curve.Empty()) return 0;
+    const double halfWidth = kCurveWidth * scale / 2;
+    const projection::ViewSides& sides = eye.sides;
+    // A point within e of a point q of the line, both at depth d or more, is
+    // within focal e (1 + |q's slope|) / (d - e) of it on the screen, and q's
+    // slope is at most that of the line's steeper end.
+    const double showFactor = view.focal / kStrayTolerance;
+    const auto shows = [showFactor](double e, const ViewPoint& a, const ViewPoint& b) {
+        const double slope =
+            std::max((std::abs(a.x) + std::abs(a.y)) / a.depth, (std::abs(b.x) + std::abs(b.y)) / b.depth);
+        return e * (showFactor * (1 + slope) + 1) <= std::min(a.depth, b.depth);
+    };
+    // How far each plane's inside measure moves per unit of distance.
+    const double sideX = std::sqrt(1 + sides.x * sides.x), sideY = std::sqrt(1 + sides.y * sides.y);
+    const double perUnit[5] = {1, sideX, sideX, sideY, sideY};
+    // Beyond one plane by more than the stray at both ends: none of it shows.
+    const auto hidden = [&perUnit](double e, const Seen& a, const Seen& b) {
+        const unsigned both = a.outside & b.outside;
+        for (int k = 0; both != 0 && k < 5; ++k)
+            if ((both >> k & 1) != 0 && std::max(a.in[k], b.in[k]) < -e * perUnit[k]) return true;
+        return false;
+    };
 
-    // Begins a new line at p; the one drawn so far ends.
-    void Start(ScreenPosition p) {
-        End();
-        anchor_ = last_ = p;
-        open_ = true;
-        reach2_ = 0;
-        narrowed_ = false;
-    }
-    void To(ScreenPosition p) {
-        constexpr double kTolerance2 = kMergeTolerance * kMergeTolerance;
-        double ex = p.x - anchor_.x, ey = p.y - anchor_.y;
-        double distance2 = ex * ex + ey * ey;
-        if (distance2 <= kTolerance2) return;  // lies on whatever piece leaves the anchor
-        if (narrowed_ && !(distance2 >= reach2_ && Within(ex, ey))) {
-            Piece();
-            anchor_ = last_;
-            narrowed_ = false;
-            ex = p.x - anchor_.x;
-            ey = p.y - anchor_.y;
-            distance2 = ex * ex + ey * ey;
-            if (distance2 <= kTolerance2) return;
+    const PathCurve::Stretch* stretches = curve.Stretches();
+    const Vector3* points = curve.Points();
+    const size_t count = curve.StretchCount();
+    // The ends of the stretches split on the way down, seen again when their
+    // second halves come: no point is projected twice while they fit here.
+    struct Known {
+        uint32_t index;
+        Seen seen;
+    };
+    constexpr int kKnown = 48;
+    Known known[kKnown];
+    int knownCount = 0;
+
+    Seen current = See(eye, points[stretches[0].first]);
+    ScreenPosition currentAt{};
+    bool currentDrawn = false;  // a piece ends at `current`, which is in view, at currentAt
+    int quads = 0;
+    for (size_t s = 0; s < count;) {
+        const PathCurve::Stretch& stretch = stretches[s];
+        const bool again = knownCount > 0 && known[knownCount - 1].index == stretch.last;
+        const Seen last = again ? known[knownCount - 1].seen : See(eye, points[stretch.last]);
+        const double e = stretch.stray;
+        const bool gone = hidden(e, current, last);
+        if (stretch.after != s + 1 && !gone && !shows(e, current.at, last.at)) {
+            if (!again && knownCount < kKnown) known[knownCount++] = {stretch.last, last};
+            ++s;  // its first half
+            continue;
         }
-        last_ = p;
-        reach2_ = distance2;
-        // The directions within the tolerance of p: its own turned either way
-        // by the angle whose sine is tolerance / distance. Only their sense
-        // matters, so they are left at the length of (ex, ey) times the distance.
-        const double along = std::sqrt(distance2 - kTolerance2);
-        const double lowX = ex * along + ey * kMergeTolerance, lowY = ey * along - ex * kMergeTolerance;
-        const double highX = ex * along - ey * kMergeTolerance, highY = ey * along + ex * kMergeTolerance;
-        if (!narrowed_ || Cross(lowX_, lowY_, lowX, lowY) > 0) {
-            lowX_ = lowX;
-            lowY_ = lowY;
-        }
-        if (!narrowed_ || Cross(highX, highY, highX_, highY_) > 0) {
-            highX_ = highX;
-            highY_ = highY;
-        }
-        narrowed_ = true;
-    }
-    void End() {
-        if (open_) Piece();
-        open_ = false;
-    }
-    bool Full() const { return full_; }
-    int Quads() const { return quads_; }
-
-private:
-    static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
-    // The direction lies between the low and high ones (less than a half turn
-    // apart, or crossed once narrowed to nothing: the dot product keeps out
-    // the opposite directions that then pass both tests).
-    bool Within(double x, double y) const {
-        return Cross(lowX_, lowY_, x, y) >= 0 && Cross(x, y, highX_, highY_) >= 0 && x * lowX_ + y * lowY_ > 0;
-    }
-
-    void Piece() {
-        if (full_) return;
-        if (AddLine(out_, anchor_, last_, halfWidth_, halfWidth_, kCurveColour))
-            ++quads_;
-        else
-            full_ = true;
-    }
-
-    QuadWriter& out_;
-    const double halfWidth_;
-    ScreenPosition anchor_{}, last_{};
-    double reach2_ = 0;  // the square of the last point's distance from the anchor
-    double lowX_ = 0, lowY_ = 0, highX_ = 0, highY_ = 0;
-    bool open_ = false, narrowed_ = false, full_ = false;
-    int quads_ = 0;
-};
-
-int DrawCurve(QuadWriter& out, const View& view, const Vector3* curve, size_t count, double scale) {
-    if (curve == nullptr || count < 2) return 0;
-    CurvePen pen(out, kCurveWidth * scale / 2);
-    const projection::ViewSides sides = projection::SidesOf(view, kClipMargin);
-    ViewPoint previous = projection::ToView(view, curve[0]);
-    unsigned previousOutside = projection::OutsideOf(sides, previous);
-    bool drawing = false;  // the pen's line ends at `previous`, which is in view
-    for (size_t i = 1; i < count && !pen.Full(); ++i) {
-        const ViewPoint next = projection::ToView(view, curve[i]);
-        const unsigned nextOutside = projection::OutsideOf(sides, next);
-        ViewPoint a = previous, b = next;
-        // Most of a curve is wholly in view, with nothing to cut; both ends
-        // beyond one plane, none of it shows.
-        if ((previousOutside | nextOutside) == 0 ||
-            ((previousOutside & nextOutside) == 0 && projection::ClipSegment(view, kClipMargin, a, b))) {
-            if (!drawing) pen.Start(projection::ToScreen(view, a));
-            pen.To(projection::ToScreen(view, b));
-            drawing = nextOutside == 0;
+        if (again) --knownCount;
+        bool drawn = false;
+        if (gone || (current.outside & last.outside) != 0) {
+            // none of it shows
+        } else if ((current.outside | last.outside) == 0) {
+            // Most of a curve is wholly in view, with nothing to cut.
+            const ScreenPosition to = eye.ToScreen(last.at);
+            if (!AddLine(out, currentDrawn ? currentAt : eye.ToScreen(current.at), to, halfWidth, halfWidth,
+                         kCurveColour))
+                break;
+            currentAt = to;
+            drawn = true;
+            ++quads;
         } else {
-            drawing = false;
+            ViewPoint a = current.at, b = last.at;
+            if (projection::ClipSegment(view, kClipMargin, a, b)) {
+                if (!AddLine(out, eye.ToScreen(a), eye.ToScreen(b), halfWidth, halfWidth, kCurveColour)) break;
+                ++quads;
+            }
         }
-        previous = next;
-        previousOutside = nextOutside;
+        currentDrawn = drawn;
+        current = last;
+        s = stretch.after;
     }
-    pen.End();
-    return pen.Quads();
+    return quads;
 }
 
 // A node that shows on the screen.
@@ -452,7 +466,8 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
     QuadWriter out(*Host().DrawQueue, drawing.keepFree, drawing.quadPerCommand);
 
     // The curve first: under the markers, and the last thing given up.
-    drawn.curveQuads = DrawCurve(out, view, drawing.curve, drawing.curveCount, scale);
+    const Eye eye(view);
+    if (drawing.curve != nullptr) drawn.curveQuads = DrawCurve(out, view, eye, *drawing.curve, scale);
 
     // The nodes that show.
     const double margin = kMarkMargin * scale;
@@ -488,6 +503,89 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
         DrawNumbers(out, *drawing.font, markCount, drawing.selected, scale, drawn);
     drawn.commands = out.Commands();
     return drawn;
+}
+
+namespace {
+
+bool Finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The square of p's distance from the segment a-b.
+double DistanceToSegment2(const Vector3& a, const Vector3& b, const Vector3& p) {
+    const double abx = double{b.x} - a.x, aby = double{b.y} - a.y, abz = double{b.z} - a.z;
+    const double apx = double{p.x} - a.x, apy = double{p.y} - a.y, apz = double{p.z} - a.z;
+    const double length2 = abx * abx + aby * aby + abz * abz;
+    const double t = length2 > 0 ? std::clamp((apx * abx + apy * aby + apz * abz) / length2, 0.0, 1.0) : 0.0;
+    const double dx = apx - t * abx, dy = apy - t * aby, dz = apz - t * abz;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+void PathCurve::Clear() {
+    points_.clear();
+    stretches_.clear();
+}
+
+void PathCurve::Prepare(const Vector3* points, size_t count) {
+    Clear();
+    if (points == nullptr || count < 2) return;
+    count = std::min<size_t>(count, UINT32_MAX / 2);
+    // Each stretch split at its point farthest from its line (or at its first
+    // point that is not a number), depth first, without recursion: a line of
+    // any shape takes no more stack than another.
+    struct Range {
+        uint32_t first, last;
+    };
+    std::vector<Range> todo{{0, static_cast<uint32_t>(count - 1)}};
+    while (!todo.empty()) {
+        const Range r = todo.back();
+        todo.pop_back();
+        const Vector3 &a = points[r.first], &b = points[r.last];
+        uint32_t split = 0;
+        double worst2 = 0;
+        // An end that is not a number is split off with its neighbour alone.
+        bool broken = !Finite(a) || !Finite(b);
+        if (broken && r.last - r.first > 1) split = Finite(a) ? r.last - 1 : r.first + 1;
+        for (uint32_t i = r.first + 1; i < r.last && !broken; ++i) {
+            if (!Finite(points[i])) {
+                split = i;
+                broken = true;
+                break;
+            }
+            const double d2 = DistanceToSegment2(a, b, points[i]);
+            if (d2 > worst2) {
+                worst2 = d2;
+                split = i;
+            }
+        }
+        const double stray = broken ? HUGE_VAL : std::sqrt(worst2);
+        const bool halved = split != 0 && (broken || stray > kFinestStray);
+        const uint32_t index = static_cast<uint32_t>(stretches_.size());
+        stretches_.push_back({r.first, r.last, static_cast<float>(stray), halved ? 0 : index + 1});
+        if (halved) {
+            todo.push_back({split, r.last});
+            todo.push_back({r.first, split});
+        }
+    }
+    // Past each stretch's own: past its second half's, which starts past its first half's.
+    for (size_t s = stretches_.size(); s-- > 0;) {
+        Stretch& stretch = stretches_[s];
+        if (stretch.after == 0) stretch.after = stretches_[stretches_[s + 1].after].after;
+    }
+    // Only the points at the stretches' ends are ever drawn.
+    std::vector<uint32_t> kept(count, 0);
+    for (const Stretch& stretch : stretches_) kept[stretch.first] = kept[stretch.last] = 1;
+    points_.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (kept[i] != 0) {
+            kept[i] = static_cast<uint32_t>(points_.size());
+            points_.push_back(points[i]);
+        }
+    points_.shrink_to_fit();
+    for (Stretch& stretch : stretches_) {
+        stretch.first = kept[stretch.first];
+        stretch.last = kept[stretch.last];
+    }
 }
 
 PathDrawn DrawPathInWorld(const PathDrawing& drawing) {
