@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "common/draw_queue.h"
 #include "common/host_table.h"
@@ -120,6 +123,8 @@ struct Corner {
     double x, y;
     float u = 0, v = 0;
 };
+// Read as a pair of doubles and a pair of floats.
+static_assert(offsetof(Corner, y) == 8 && offsetof(Corner, u) == 16 && offsetof(Corner, v) == 20);
 
 // Appends quads to the queue, packed into as few commands as a texture allows,
 // up to a number of commands. Starts a run of the queue (nothing else may
@@ -163,34 +168,45 @@ public:
             open_ = command;
             quadsInOpen_ = 0;
         }
-        // Each vertex written once, straight into the command.
-        const float x0 = static_cast<float>(c[0].x), y0 = static_cast<float>(c[0].y);
-        const float x2 = static_cast<float>(c[2].x), y2 = static_cast<float>(c[2].y);
+        // Each vertex written once, straight into the command, as two
+        // 16-byte stores: x y z rhw, then colour u v and 4 bytes over into
+        // the next vertex's x, which its own first store writes after. The
+        // quad's last vertex writes its 12 bytes alone.
         DrawVertex* v = open_->vertices + quadsInOpen_ * quadVertices_;
-        Write(v[0], x0, y0, c[0], colour);
-        Write(v[1], static_cast<float>(c[1].x), static_cast<float>(c[1].y), c[1], colour);
-        Write(v[2], x2, y2, c[2], colour);
-        if (fans_) {
-            Write(v[3], static_cast<float>(c[3].x), static_cast<float>(c[3].y), c[3], colour);
-        } else {
-            Write(v[3], x0, y0, c[0], colour);
-            Write(v[4], x2, y2, c[2], colour);
-            Write(v[5], static_cast<float>(c[3].x), static_cast<float>(c[3].y), c[3], colour);
+        const __m128 zRhw = _mm_setr_ps(0, kVertexRhw, 0, 0);
+        const __m128 colourLane = _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(colour)));
+        const auto position = [zRhw](const Corner& corner) {
+            return _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(&corner.x)), zRhw);
+        };
+        const auto rest = [colourLane](const Corner& corner) {
+            const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&corner.u)));
+            return _mm_or_ps(colourLane, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(uv), 4)));
+        };
+        const auto put = [](DrawVertex& out, __m128 first, __m128 second) {
+            _mm_storeu_ps(&out.x, first);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out.b), second);
+        };
+        const __m128 p0 = position(c[0]), r0 = rest(c[0]);
+        const __m128 p2 = position(c[2]), r2 = rest(c[2]);
+        put(v[0], p0, r0);
+        put(v[1], position(c[1]), rest(c[1]));
+        put(v[2], p2, r2);
+        if (!fans_) {
+            put(v[3], p0, r0);
+            put(v[4], p2, r2);
+            v += 2;
         }
+        PutLast(v[3], position(c[3]), rest(c[3]));
         ++quadsInOpen_;
         open_->vertexCount = static_cast<uint8_t>(quadsInOpen_ * quadVertices_);
         return true;
     }
 
 private:
-    static void Write(DrawVertex& out, float x, float y, const Corner& c, uint32_t colour) {
-        out.x = x;
-        out.y = y;
-        out.z = 0;
-        out.rhw = kVertexRhw;
-        std::memcpy(&out.b, &colour, sizeof colour);  // b, g, r, a
-        out.u = c.u;
-        out.v = c.v;
+    static void PutLast(DrawVertex& out, __m128 first, __m128 second) {
+        _mm_storeu_ps(&out.x, first);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&out.b), second);
+        _mm_store_ss(&out.v, _mm_movehl_ps(second, second));
     }
 
     CommandRun run_;
@@ -322,8 +338,10 @@ struct Mark {
     ViewPoint view;
     int index;
     bool drawn;
+    bool numbered;  // its number is drawn
     char digits[4];  // its number, once it is to be drawn
     int digitCount;
+    double boxLeft, boxRight;  // of the dark box behind its number
 };
 
 // The marks of the frame: a fixed store, nothing allocated per frame. Nodes
@@ -387,29 +405,110 @@ int ChooseMarks(int markCount, int selectedMark, int quadsLeft) {
 }
 
 // The digits of a node's number, 1 to 1000 (kMostPathNodes).
-int DigitCount(int number) { return number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : 4; }
+constexpr int DigitCount(int number) { return number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : 4; }
+struct Digits {
+    char of[pxr::kMostPathNodes + 1][4];
+};
+constexpr Digits MakeDigits() {
+    Digits d{};
+    for (int n = 1; n <= static_cast<int>(pxr::kMostPathNodes); ++n)
+        for (int i = DigitCount(n) - 1, rest = n; i >= 0; --i, rest /= 10) d.of[n][i] = static_cast<char>('0' + rest % 10);
+    return d;
+}
+constexpr Digits kDigits = MakeDigits();
 
-bool Numbered(const Mark& mark, int step, int selectedIndex) {
-    const int number = mark.index + 1;
-    return mark.drawn && (number % step == 0 || number == 1 || mark.index == selectedIndex);
+// Where the boxes of the numbers drawn so far lie: the screen in cells at
+// least as large as a box, each holding the boxes whose top left corner is
+// in it (a list through `nextInCell`), so that a box is checked against
+// those of the nine cells around its own only. Cells hold a mark's index + 1
+// (0: none); a border of cells never written keeps the nine in the grid.
+// Emptied again as the boxes are counted.
+constexpr int kBoxColumns = 64, kBoxRows = 128;
+int16_t gBoxCells[kBoxRows][kBoxColumns];
+int16_t gNextInCell[pxr::kMostPathNodes];
+int16_t gCellOf[pxr::kMostPathNodes][2];
+
+// The numbers to draw for this step: every step-th node's, the first node's
+// and the selected one's, the selected first, then in the path's order,
+// each only where its box does not overlap a box already kept: crowded
+// numbers cannot be read anyway, and the nearest one drawn tells where a
+// stretch of the path stands. Returns the boxes and the glyphs they take.
+struct NumberCount {
+    int boxes = 0, glyphs = 0;
+};
+NumberCount KeepNumbers(int markCount, int selectedMark, int step, double top, double bottom, double margin,
+                        const projection::View& view) {
+    // Cells cover the screen and the marks' margin: the boxes' top left
+    // corners lie within it.
+    const double boxHeight = bottom - top;
+    double widest = 0;
+    for (int m = 0; m < markCount; ++m) widest = std::max(widest, gMarks[m].boxRight - gMarks[m].boxLeft);
+    const double cellWidth = std::max(widest, (view.width + 2 * margin) / (kBoxColumns - 4));
+    const double cellHeight = std::max(boxHeight, (view.height + 2 * margin) / (kBoxRows - 4));
+    const double originX = -margin + gMarks[0].boxLeft - gMarks[0].at.x - cellWidth,
+                 originY = -margin + top - cellHeight;
+    NumberCount count;
+    const auto keep = [&](int m) {
+        Mark& mark = gMarks[m];
+        const double left = mark.boxLeft, right = mark.boxRight, y = mark.at.y + top;
+        const int column = std::clamp(static_cast<int>((left - originX) / cellWidth), 1, kBoxColumns - 2);
+        const int row = std::clamp(static_cast<int>((y - originY) / cellHeight), 1, kBoxRows - 2);
+        for (int r = row - 1; r <= row + 1; ++r)
+            for (int c = column - 1; c <= column + 1; ++c)
+                for (int k = gBoxCells[r][c] - 1; k >= 0; k = gNextInCell[k]) {
+                    const Mark& other = gMarks[k];
+                    const double otherY = other.at.y + top;
+                    if (left < other.boxRight && other.boxLeft < right && y < otherY + boxHeight &&
+                        otherY < y + boxHeight)
+                        return;
+                }
+        gNextInCell[m] = static_cast<int16_t>(gBoxCells[row][column] - 1);
+        gBoxCells[row][column] = static_cast<int16_t>(m + 1);
+        gCellOf[count.boxes][0] = static_cast<int16_t>(row);
+        gCellOf[count.boxes][1] = static_cast<int16_t>(column);
+        mark.numbered = true;
+        ++count.boxes;
+        count.glyphs += mark.digitCount;
+    };
+    for (int m = 0; m < markCount; ++m) gMarks[m].numbered = false;
+    if (selectedMark >= 0 && gMarks[selectedMark].drawn) keep(selectedMark);
+    for (int m = 0; m < markCount; ++m) {
+        const Mark& mark = gMarks[m];
+        const int number = mark.index + 1;
+        if (mark.drawn && m != selectedMark && (number % step == 0 || number == 1)) keep(m);
+    }
+    for (int b = 0; b < count.boxes; ++b) gBoxCells[gCellOf[b][0]][gCellOf[b][1]] = 0;
+    return count;
 }
 
 // The numbers of the marked nodes: a dark box each in the flat quads, then
-// the digits in the font's texture. Every step-th node's, the first step
-// from kNumberSteps whose numbers fit (the first node's and the selected
-// one's always with them); none when not even every thousandth fits.
-void DrawNumbers(QuadWriter& out, const GUIFont& font, int markCount, int selectedIndex, double scale,
-                 PathDrawn& drawn) {
+// the digits in the font's texture. Every step-th node's (less those that
+// would overlap), the first step from kNumberSteps whose numbers fit (the
+// first node's and the selected one's always with them); none when not even
+// every thousandth fits.
+void DrawNumbers(QuadWriter& out, const GUIFont& font, int markCount, int selectedMark, double scale,
+                 const projection::View& view, double margin, PathDrawn& drawn) {
+    if (markCount == 0) return;
+    const double size = kNumberSize * scale;
+    const double cellWidth = kCellWidthPerSize * size;
+    const double advanceScale = cellWidth / kWidthUnitsPerCell;
+    const double pad = kLabelPadding * scale, half = kLabelHeight * size / 2;
+    const double rise = kNumberRise * scale;
+    for (int m = 0; m < markCount; ++m) {
+        Mark& mark = gMarks[m];
+        mark.digitCount = DigitCount(mark.index + 1);
+        std::memcpy(mark.digits, kDigits.of[mark.index + 1], sizeof mark.digits);
+        int width = 0;  // width units
+        for (int i = 0; i < mark.digitCount; ++i) width += font.metrics.widths[mark.digits[i] - kFirstGlyph];
+        const double left = mark.at.x + kNumberLeft * scale;
+        mark.boxLeft = left - pad;
+        mark.boxRight = left + width * advanceScale + pad;
+    }
     int step = 0;
     for (int candidate : kNumberSteps) {
-        int boxes = 0, glyphs = 0;
-        for (int m = 0; m < markCount; ++m)
-            if (Numbered(gMarks[m], candidate, selectedIndex)) {
-                ++boxes;
-                glyphs += DigitCount(gMarks[m].index + 1);
-            }
-        const int boxCommands = out.CommandsFor(boxes > out.OpenRoom() ? boxes - out.OpenRoom() : 0);
-        if (boxCommands + out.CommandsFor(glyphs) <= out.CommandsFree()) {
+        const NumberCount count = KeepNumbers(markCount, selectedMark, candidate, -rise - half, -rise + half, margin, view);
+        const int boxCommands = out.CommandsFor(count.boxes > out.OpenRoom() ? count.boxes - out.OpenRoom() : 0);
+        if (boxCommands + out.CommandsFor(count.glyphs) <= out.CommandsFree()) {
             step = candidate;
             break;
         }
@@ -417,30 +516,20 @@ void DrawNumbers(QuadWriter& out, const GUIFont& font, int markCount, int select
     if (step == 0) return;
     drawn.numberStep = step;
 
-    const double size = kNumberSize * scale;
-    const double cellWidth = kCellWidthPerSize * size;
-    const double advanceScale = cellWidth / kWidthUnitsPerCell;
-    const double pad = kLabelPadding * scale, half = kLabelHeight * size / 2;
     // The boxes, under every digit.
     for (int m = 0; m < markCount; ++m) {
-        Mark& mark = gMarks[m];
-        if (!Numbered(mark, step, selectedIndex)) continue;
-        mark.digitCount = DigitCount(mark.index + 1);
-        int width = 0;  // width units
-        for (int i = mark.digitCount - 1, rest = mark.index + 1; i >= 0; --i, rest /= 10) {
-            mark.digits[i] = static_cast<char>('0' + rest % 10);
-            width += font.metrics.widths[mark.digits[i] - kFirstGlyph];
-        }
-        const double left = mark.at.x + kNumberLeft * scale, middle = mark.at.y - kNumberRise * scale;
-        AddBox(out, left - pad, middle - half, left + width * advanceScale + pad, middle + half, kLabelColour);
+        const Mark& mark = gMarks[m];
+        if (!mark.numbered) continue;
+        const double middle = mark.at.y - rise;
+        AddBox(out, mark.boxLeft, middle - half, mark.boxRight, middle + half, kLabelColour);
     }
     out.UseTexture(HostAddr::Of(font.texture));
     for (int m = 0; m < markCount; ++m) {
         const Mark& mark = gMarks[m];
-        if (!Numbered(mark, step, selectedIndex)) continue;
-        const uint32_t colour = mark.index == selectedIndex ? kSelectedNumberColour : kNumberColour;
+        if (!mark.numbered) continue;
+        const uint32_t colour = m == selectedMark ? kSelectedNumberColour : kNumberColour;
         double left = mark.at.x + kNumberLeft * scale;
-        const double top = mark.at.y - kNumberRise * scale - size / 2, bottom = top + size;
+        const double top = mark.at.y - rise - size / 2, bottom = top + size;
         for (int i = 0; i < mark.digitCount; ++i) {
             const int cell = mark.digits[i] - kFirstGlyph;
             const float u = static_cast<float>(cell % kGridColumns) * kCellU;
@@ -480,7 +569,7 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
         if (!(at.x >= -margin && at.x <= view.width + margin && at.y >= -margin && at.y <= view.height + margin))
             continue;
         if (static_cast<int>(i) == drawing.selected) selectedMark = markCount;
-        gMarks[markCount++] = Mark{at, v, static_cast<int>(i), false, {}, 0};
+        gMarks[markCount++] = Mark{at, v, static_cast<int>(i), false, false, {}, 0, 0, 0};
     }
     drawn.markers = ChooseMarks(markCount, selectedMark, out.QuadsLeft());
 
@@ -500,7 +589,7 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
     }
 
     if (drawing.font != nullptr && drawing.font->texture != nullptr)
-        DrawNumbers(out, *drawing.font, markCount, drawing.selected, scale, drawn);
+        DrawNumbers(out, *drawing.font, markCount, selectedMark, scale, view, margin, drawn);
     drawn.commands = out.Commands();
     return drawn;
 }
