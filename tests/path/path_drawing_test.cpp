@@ -446,6 +446,14 @@ TEST_F(PathDrawingTest, PreparedCurveKeepsWhatCanShow) {
         const double left = std::min({t.x[0], t.x[1], t.x[2]}), right = std::max({t.x[0], t.x[1], t.x[2]});
         EXPECT_TRUE(right <= 400 + 1.5 + 1e-3 || left >= 600 - 1.5 - 1e-3) << left << " to " << right;
     }
+    // Both ends beyond the left side (cut at 1.2 times the half-width: x -12
+    // at depth 10), one just, one far; the point between them comes into view
+    // at x 250 on the screen: the line there and back is drawn.
+    const Vector3 out[] = {{-12.5f, 10, 0}, {-5, 10, 0}, {-40, 10, 0}};
+    prepared.Prepare(out, 3);
+    Queue().count = 0;
+    EXPECT_EQ(DrawPathInWorld(drawing).curveQuads, 2);
+
     prepared.Clear();
     EXPECT_TRUE(prepared.Empty());
 }
@@ -497,6 +505,41 @@ void PathDrawingTest::MergesCircleWithinHalfAPixel(int points) {
     }
     EXPECT_LE(worst, 0.5 + 1e-3);
     EXPECT_GT(worst, 0.05);  // merged, not drawn point by point
+}
+
+// A number is drawn only where its box overlaps no number drawn before it:
+// the selected node's first, then the first node's, then in order.
+TEST_F(PathDrawingTest, CrowdedNumbersAreThinned) {
+    SetScreen(1000, 600);
+    SetHostCamera(HostCameraWithAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 90);
+    // At depth 10 a unit is 50 pixels: nodes 1 and 2 are 5 pixels apart, their
+    // one-digit boxes (9 - 2 pixels right of the node, a digit and 4 pixels
+    // wide) overlap; node 3 is 150 pixels on.
+    const pxr::PathNode nodes[] = {NodeAt({0, 10, 0}), NodeAt({0.1f, 10, 0}), NodeAt({3, 10, 0})};
+    PathDrawing drawing;
+    drawing.nodes = nodes;
+    drawing.nodeCount = 3;
+    drawing.font = Font();
+    struct Case {
+        int selected;
+        int selectedNumberTriangles;  // the digit in the selected number's colour
+    };
+    for (const Case c : {Case{-1, 0}, Case{1, 2}}) {
+        SCOPED_TRACE(c.selected);
+        Queue().count = 0;
+        drawing.selected = c.selected;
+        const PathDrawn drawn = DrawPathInWorld(drawing);
+        EXPECT_EQ(drawn.markers, 3);
+        EXPECT_EQ(drawn.numbers, 2);
+        int digits = 0, selectedDigits = 0;
+        for (const Triangle& t : QueuedTriangles())
+            if (t.textured) {
+                ++digits;
+                if (t.r == 255 && t.g == 230 && t.b == 90) ++selectedDigits;
+            }
+        EXPECT_EQ(digits, 4);
+        EXPECT_EQ(selectedDigits, c.selectedNumberTriangles);
+    }
 }
 
 // ---------------------------------------------------------------------------
