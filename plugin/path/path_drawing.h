@@ -12,7 +12,8 @@
 // their numbers and a curve through them fit in about a hundred commands. When
 // the queue has less room than a drawing needs, the numbers go first (every
 // second, fifth, tenth... node keeps its number), then markers, then the
-// curve's far end.
+// curve's far end. A number whose box would overlap one already drawn is
+// left out: crowded numbers cannot be read.
 #pragma once
 
 #include <brisel/brisel.h>
@@ -67,8 +68,7 @@ private:
 
 struct PathDrawing {
     // The resolved path in world coordinates (PathCurve::Prepare), or null.
-    // Points closer on the screen than half a pixel to the line drawn are
-    // merged into it.
+    // Every point of it lies within half a pixel of the line drawn.
     const PathCurve* curve = nullptr;
     // The nodes, numbered from 1 in this order; only position and rotation are read.
     const pxr::PathNode* nodes = nullptr;
