@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "common/draw_queue.h"
 #include "common/host_table.h"
@@ -44,9 +47,9 @@ constexpr double kMarkMargin = 48;
 // Lines are cut this far beyond the screen's sides, as shares of its half
 // size: their ends never show, and no coordinate grows huge near the camera.
 constexpr double kClipMargin = 1.2;
-// Points merged into a straight piece of the curve lie within this distance
+// Points left out of a straight piece of the curve lie within this distance
 // of it, pixels.
-constexpr double kMergeTolerance = 0.5;
+constexpr double kStrayTolerance = 0.5;
 
 // Colours as a vertex stores them, 0xAARRGGBB.
 constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
@@ -72,10 +75,56 @@ constexpr double kWidthUnitsPerCell = 32;
 // Numbers shown on every step-th node when not all fit: the first step that fits.
 constexpr int kNumberSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
 
+// The view's projection with what it shares among points worked out once a
+// frame: the same arithmetic as projection::ToView and ToScreen, inline.
+struct Eye {
+    explicit Eye(const View& view)
+        : position(view.position),
+          right{view.right.x, view.right.y, view.right.z},
+          up{view.up.x, view.up.y, view.up.z},
+          forward{view.forward.x, view.forward.y, view.forward.z},
+          focal(view.focal),
+          centreX(view.width / 2.0),
+          centreY(view.height / 2.0),
+          sides(projection::SidesOf(view, kClipMargin)) {}
+
+    ViewPoint ToView(const Vector3& world) const {
+        const float dx = world.x - position.x, dy = world.y - position.y, dz = world.z - position.z;
+        return {dx * right[0] + dy * right[1] + dz * right[2], dx * up[0] + dy * up[1] + dz * up[2],
+                dx * forward[0] + dy * forward[1] + dz * forward[2]};
+    }
+    ScreenPosition ToScreen(const ViewPoint& p) const {
+        return {centreX + focal * p.x / p.depth, centreY - focal * p.y / p.depth};
+    }
+
+    Vector3 position;
+    double right[3], up[3], forward[3];
+    double focal, centreX, centreY;
+    projection::ViewSides sides;  // where lines are cut
+};
+
+// A point as the view sees it: how far it lies inside each of the five planes
+// (near, right, left, top, bottom; negative: outside), as
+// projection::OutsideOf measures them.
+struct Seen {
+    ViewPoint at;
+    double in[5];
+    unsigned outside;  // a bit for each plane it is outside of, as projection::OutsideOf
+};
+Seen See(const Eye& eye, const Vector3& world) {
+    const ViewPoint p = eye.ToView(world);
+    const double sx = eye.sides.x * p.depth, sy = eye.sides.y * p.depth;
+    Seen seen{p, {p.depth - projection::kNearPlane, sx - p.x, sx + p.x, sy - p.y, sy + p.y}, 0};
+    for (int k = 0; k < 5; ++k) seen.outside |= unsigned{!(seen.in[k] >= 0)} << k;
+    return seen;
+}
+
 struct Corner {
     double x, y;
     float u = 0, v = 0;
 };
+// Read as a pair of doubles and a pair of floats.
+static_assert(offsetof(Corner, y) == 8 && offsetof(Corner, u) == 16 && offsetof(Corner, v) == 20);
 
 // Appends quads to the queue, packed into as few commands as a texture allows,
 // up to a number of commands. Starts a run of the queue (nothing else may
@@ -119,34 +168,45 @@ public:
             open_ = command;
             quadsInOpen_ = 0;
         }
-        // Each vertex written once, straight into the command.
-        const float x0 = static_cast<float>(c[0].x), y0 = static_cast<float>(c[0].y);
-        const float x2 = static_cast<float>(c[2].x), y2 = static_cast<float>(c[2].y);
+        // Each vertex written once, straight into the command, as two
+        // 16-byte stores: x y z rhw, then colour u v and 4 bytes over into
+        // the next vertex's x, which its own first store writes after. The
+        // quad's last vertex writes its 12 bytes alone.
         DrawVertex* v = open_->vertices + quadsInOpen_ * quadVertices_;
-        Write(v[0], x0, y0, c[0], colour);
-        Write(v[1], static_cast<float>(c[1].x), static_cast<float>(c[1].y), c[1], colour);
-        Write(v[2], x2, y2, c[2], colour);
-        if (fans_) {
-            Write(v[3], static_cast<float>(c[3].x), static_cast<float>(c[3].y), c[3], colour);
-        } else {
-            Write(v[3], x0, y0, c[0], colour);
-            Write(v[4], x2, y2, c[2], colour);
-            Write(v[5], static_cast<float>(c[3].x), static_cast<float>(c[3].y), c[3], colour);
+        const __m128 zRhw = _mm_setr_ps(0, kVertexRhw, 0, 0);
+        const __m128 colourLane = _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(colour)));
+        const auto position = [zRhw](const Corner& corner) {
+            return _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(&corner.x)), zRhw);
+        };
+        const auto rest = [colourLane](const Corner& corner) {
+            const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&corner.u)));
+            return _mm_or_ps(colourLane, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(uv), 4)));
+        };
+        const auto put = [](DrawVertex& out, __m128 first, __m128 second) {
+            _mm_storeu_ps(&out.x, first);
+            _mm_storeu_ps(reinterpret_cast<float*>(&out.b), second);
+        };
+        const __m128 p0 = position(c[0]), r0 = rest(c[0]);
+        const __m128 p2 = position(c[2]), r2 = rest(c[2]);
+        put(v[0], p0, r0);
+        put(v[1], position(c[1]), rest(c[1]));
+        put(v[2], p2, r2);
+        if (!fans_) {
+            put(v[3], p0, r0);
+            put(v[4], p2, r2);
+            v += 2;
         }
+        PutLast(v[3], position(c[3]), rest(c[3]));
         ++quadsInOpen_;
         open_->vertexCount = static_cast<uint8_t>(quadsInOpen_ * quadVertices_);
         return true;
     }
 
 private:
-    static void Write(DrawVertex& out, float x, float y, const Corner& c, uint32_t colour) {
-        out.x = x;
-        out.y = y;
-        out.z = 0;
-        out.rhw = kVertexRhw;
-        std::memcpy(&out.b, &colour, sizeof colour);  // b, g, r, a
-        out.u = c.u;
-        out.v = c.v;
+    static void PutLast(DrawVertex& out, __m128 first, __m128 second) {
+        _mm_storeu_ps(&out.x, first);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&out.b), second);
+        _mm_store_ss(&out.v, _mm_movehl_ps(second, second));
     }
 
     CommandRun run_;
@@ -189,117 +249,87 @@ bool AddBox(QuadWriter& out, double left, double top, double right, double botto
     return out.Add(c, colour);
 }
 
-// Draws a polyline given point by point, leaving out the points that lie
-// within kMergeTolerance of the straight piece drawn past them. From the
-// last point drawn (the anchor), each further point at distance d narrows
-// the directions a piece may take to those passing within the tolerance of
-// it, an angle of asin(tolerance / d) either side; the piece goes to the last
-// point that lay within the directions of all before it, and no nearer to the
-// anchor than they. Each piece is one quad with square ends, which fill the
-// joints.
-class CurvePen {
-public:
-    CurvePen(QuadWriter& out, double halfWidth) : out_(out), halfWidth_(halfWidth) {}
+// The curve's stretches, from the whole line down: each drawn as one piece
+// once its stray shows within kStrayTolerance of its line, left out once all
+// its points lie beyond one plane of the view, split otherwise. Each piece is
+// one quad with square ends, which fill the joints.
+int DrawCurve(QuadWriter& out, const View& view, const Eye& eye, const PathCurve& curve, double scale) {
+    if (curve.Empty()) return 0;
+    const double halfWidth = kCurveWidth * scale / 2;
+    const projection::ViewSides& sides = eye.sides;
+    // A point within e of a point q of the line, both at depth d or more, is
+    // within focal e (1 + |q's slope|) / (d - e) of it on the screen, and q's
+    // slope is at most that of the line's steeper end.
+    const double showFactor = view.focal / kStrayTolerance;
+    const auto shows = [showFactor](double e, const ViewPoint& a, const ViewPoint& b) {
+        const double slope =
+            std::max((std::abs(a.x) + std::abs(a.y)) / a.depth, (std::abs(b.x) + std::abs(b.y)) / b.depth);
+        return e * (showFactor * (1 + slope) + 1) <= std::min(a.depth, b.depth);
+    };
+    // How far each plane's inside measure moves per unit of distance.
+    const double sideX = std::sqrt(1 + sides.x * sides.x), sideY = std::sqrt(1 + sides.y * sides.y);
+    const double perUnit[5] = {1, sideX, sideX, sideY, sideY};
+    // Beyond one plane by more than the stray at both ends: none of it shows.
+    const auto hidden = [&perUnit](double e, const Seen& a, const Seen& b) {
+        const unsigned both = a.outside & b.outside;
+        for (int k = 0; both != 0 && k < 5; ++k)
+            if ((both >> k & 1) != 0 && std::max(a.in[k], b.in[k]) < -e * perUnit[k]) return true;
+        return false;
+    };
 
-    // Begins a new line at p; the one drawn so far ends.
-    void Start(ScreenPosition p) {
-        End();
-        anchor_ = last_ = p;
-        open_ = true;
-        reach2_ = 0;
-        narrowed_ = false;
-    }
-    void To(ScreenPosition p) {
-        constexpr double kTolerance2 = kMergeTolerance * kMergeTolerance;
-        double ex = p.x - anchor_.x, ey = p.y - anchor_.y;
-        double distance2 = ex * ex + ey * ey;
-        if (distance2 <= kTolerance2) return;  // lies on whatever piece leaves the anchor
-        if (narrowed_ && !(distance2 >= reach2_ && Within(ex, ey))) {
-            Piece();
-            anchor_ = last_;
-            narrowed_ = false;
-            ex = p.x - anchor_.x;
-            ey = p.y - anchor_.y;
-            distance2 = ex * ex + ey * ey;
-            if (distance2 <= kTolerance2) return;
+    const PathCurve::Stretch* stretches = curve.Stretches();
+    const Vector3* points = curve.Points();
+    const size_t count = curve.StretchCount();
+    // The ends of the stretches split on the way down, seen again when their
+    // second halves come: no point is projected twice while they fit here.
+    struct Known {
+        uint32_t index;
+        Seen seen;
+    };
+    constexpr int kKnown = 48;
+    Known known[kKnown];
+    int knownCount = 0;
+
+    Seen current = See(eye, points[stretches[0].first]);
+    ScreenPosition currentAt{};
+    bool currentDrawn = false;  // a piece ends at `current`, which is in view, at currentAt
+    int quads = 0;
+    for (size_t s = 0; s < count;) {
+        const PathCurve::Stretch& stretch = stretches[s];
+        const bool again = knownCount > 0 && known[knownCount - 1].index == stretch.last;
+        const Seen last = again ? known[knownCount - 1].seen : See(eye, points[stretch.last]);
+        const double e = stretch.stray;
+        const bool gone = hidden(e, current, last);
+        if (stretch.after != s + 1 && !gone && !shows(e, current.at, last.at)) {
+            if (!again && knownCount < kKnown) known[knownCount++] = {stretch.last, last};
+            ++s;  // its first half
+            continue;
         }
-        last_ = p;
-        reach2_ = distance2;
-        // The directions within the tolerance of p: its own turned either way
-        // by the angle whose sine is tolerance / distance. Only their sense
-        // matters, so they are left at the length of (ex, ey) times the distance.
-        const double along = std::sqrt(distance2 - kTolerance2);
-        const double lowX = ex * along + ey * kMergeTolerance, lowY = ey * along - ex * kMergeTolerance;
-        const double highX = ex * along - ey * kMergeTolerance, highY = ey * along + ex * kMergeTolerance;
-        if (!narrowed_ || Cross(lowX_, lowY_, lowX, lowY) > 0) {
-            lowX_ = lowX;
-            lowY_ = lowY;
-        }
-        if (!narrowed_ || Cross(highX, highY, highX_, highY_) > 0) {
-            highX_ = highX;
-            highY_ = highY;
-        }
-        narrowed_ = true;
-    }
-    void End() {
-        if (open_) Piece();
-        open_ = false;
-    }
-    bool Full() const { return full_; }
-    int Quads() const { return quads_; }
-
-private:
-    static double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
-    // The direction lies between the low and high ones (less than a half turn
-    // apart, or crossed once narrowed to nothing: the dot product keeps out
-    // the opposite directions that then pass both tests).
-    bool Within(double x, double y) const {
-        return Cross(lowX_, lowY_, x, y) >= 0 && Cross(x, y, highX_, highY_) >= 0 && x * lowX_ + y * lowY_ > 0;
-    }
-
-    void Piece() {
-        if (full_) return;
-        if (AddLine(out_, anchor_, last_, halfWidth_, halfWidth_, kCurveColour))
-            ++quads_;
-        else
-            full_ = true;
-    }
-
-    QuadWriter& out_;
-    const double halfWidth_;
-    ScreenPosition anchor_{}, last_{};
-    double reach2_ = 0;  // the square of the last point's distance from the anchor
-    double lowX_ = 0, lowY_ = 0, highX_ = 0, highY_ = 0;
-    bool open_ = false, narrowed_ = false, full_ = false;
-    int quads_ = 0;
-};
-
-int DrawCurve(QuadWriter& out, const View& view, const Vector3* curve, size_t count, double scale) {
-    if (curve == nullptr || count < 2) return 0;
-    CurvePen pen(out, kCurveWidth * scale / 2);
-    const projection::ViewSides sides = projection::SidesOf(view, kClipMargin);
-    ViewPoint previous = projection::ToView(view, curve[0]);
-    unsigned previousOutside = projection::OutsideOf(sides, previous);
-    bool drawing = false;  // the pen's line ends at `previous`, which is in view
-    for (size_t i = 1; i < count && !pen.Full(); ++i) {
-        const ViewPoint next = projection::ToView(view, curve[i]);
-        const unsigned nextOutside = projection::OutsideOf(sides, next);
-        ViewPoint a = previous, b = next;
-        // Most of a curve is wholly in view, with nothing to cut; both ends
-        // beyond one plane, none of it shows.
-        if ((previousOutside | nextOutside) == 0 ||
-            ((previousOutside & nextOutside) == 0 && projection::ClipSegment(view, kClipMargin, a, b))) {
-            if (!drawing) pen.Start(projection::ToScreen(view, a));
-            pen.To(projection::ToScreen(view, b));
-            drawing = nextOutside == 0;
+        if (again) --knownCount;
+        bool drawn = false;
+        if (gone || (current.outside & last.outside) != 0) {
+            // none of it shows
+        } else if ((current.outside | last.outside) == 0) {
+            // Most of a curve is wholly in view, with nothing to cut.
+            const ScreenPosition to = eye.ToScreen(last.at);
+            if (!AddLine(out, currentDrawn ? currentAt : eye.ToScreen(current.at), to, halfWidth, halfWidth,
+                         kCurveColour))
+                break;
+            currentAt = to;
+            drawn = true;
+            ++quads;
         } else {
-            drawing = false;
+            ViewPoint a = current.at, b = last.at;
+            if (projection::ClipSegment(view, kClipMargin, a, b)) {
+                if (!AddLine(out, eye.ToScreen(a), eye.ToScreen(b), halfWidth, halfWidth, kCurveColour)) break;
+                ++quads;
+            }
         }
-        previous = next;
-        previousOutside = nextOutside;
+        currentDrawn = drawn;
+        current = last;
+        s = stretch.after;
     }
-    pen.End();
-    return pen.Quads();
+    return quads;
 }
 
 // A node that shows on the screen.
@@ -308,8 +338,10 @@ struct Mark {
     ViewPoint view;
     int index;
     bool drawn;
+    bool numbered;  // its number is drawn
     char digits[4];  // its number, once it is to be drawn
     int digitCount;
+    double boxLeft, boxRight;  // of the dark box behind its number
 };
 
 // The marks of the frame: a fixed store, nothing allocated per frame. Nodes
@@ -373,29 +405,110 @@ int ChooseMarks(int markCount, int selectedMark, int quadsLeft) {
 }
 
 // The digits of a node's number, 1 to 1000 (kMostPathNodes).
-int DigitCount(int number) { return number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : 4; }
+constexpr int DigitCount(int number) { return number < 10 ? 1 : number < 100 ? 2 : number < 1000 ? 3 : 4; }
+struct Digits {
+    char of[pxr::kMostPathNodes + 1][4];
+};
+constexpr Digits MakeDigits() {
+    Digits d{};
+    for (int n = 1; n <= static_cast<int>(pxr::kMostPathNodes); ++n)
+        for (int i = DigitCount(n) - 1, rest = n; i >= 0; --i, rest /= 10) d.of[n][i] = static_cast<char>('0' + rest % 10);
+    return d;
+}
+constexpr Digits kDigits = MakeDigits();
 
-bool Numbered(const Mark& mark, int step, int selectedIndex) {
-    const int number = mark.index + 1;
-    return mark.drawn && (number % step == 0 || number == 1 || mark.index == selectedIndex);
+// Where the boxes of the numbers drawn so far lie: the screen in cells at
+// least as large as a box, each holding the boxes whose top left corner is
+// in it (a list through `nextInCell`), so that a box is checked against
+// those of the nine cells around its own only. Cells hold a mark's index + 1
+// (0: none); a border of cells never written keeps the nine in the grid.
+// Emptied again as the boxes are counted.
+constexpr int kBoxColumns = 64, kBoxRows = 128;
+int16_t gBoxCells[kBoxRows][kBoxColumns];
+int16_t gNextInCell[pxr::kMostPathNodes];
+int16_t gCellOf[pxr::kMostPathNodes][2];
+
+// The numbers to draw for this step: every step-th node's, the first node's
+// and the selected one's, the selected first, then in the path's order,
+// each only where its box does not overlap a box already kept: crowded
+// numbers cannot be read anyway, and the nearest one drawn tells where a
+// stretch of the path stands. Returns the boxes and the glyphs they take.
+struct NumberCount {
+    int boxes = 0, glyphs = 0;
+};
+NumberCount KeepNumbers(int markCount, int selectedMark, int step, double top, double bottom, double margin,
+                        const projection::View& view) {
+    // Cells cover the screen and the marks' margin: the boxes' top left
+    // corners lie within it.
+    const double boxHeight = bottom - top;
+    double widest = 0;
+    for (int m = 0; m < markCount; ++m) widest = std::max(widest, gMarks[m].boxRight - gMarks[m].boxLeft);
+    const double cellWidth = std::max(widest, (view.width + 2 * margin) / (kBoxColumns - 4));
+    const double cellHeight = std::max(boxHeight, (view.height + 2 * margin) / (kBoxRows - 4));
+    const double originX = -margin + gMarks[0].boxLeft - gMarks[0].at.x - cellWidth,
+                 originY = -margin + top - cellHeight;
+    NumberCount count;
+    const auto keep = [&](int m) {
+        Mark& mark = gMarks[m];
+        const double left = mark.boxLeft, right = mark.boxRight, y = mark.at.y + top;
+        const int column = std::clamp(static_cast<int>((left - originX) / cellWidth), 1, kBoxColumns - 2);
+        const int row = std::clamp(static_cast<int>((y - originY) / cellHeight), 1, kBoxRows - 2);
+        for (int r = row - 1; r <= row + 1; ++r)
+            for (int c = column - 1; c <= column + 1; ++c)
+                for (int k = gBoxCells[r][c] - 1; k >= 0; k = gNextInCell[k]) {
+                    const Mark& other = gMarks[k];
+                    const double otherY = other.at.y + top;
+                    if (left < other.boxRight && other.boxLeft < right && y < otherY + boxHeight &&
+                        otherY < y + boxHeight)
+                        return;
+                }
+        gNextInCell[m] = static_cast<int16_t>(gBoxCells[row][column] - 1);
+        gBoxCells[row][column] = static_cast<int16_t>(m + 1);
+        gCellOf[count.boxes][0] = static_cast<int16_t>(row);
+        gCellOf[count.boxes][1] = static_cast<int16_t>(column);
+        mark.numbered = true;
+        ++count.boxes;
+        count.glyphs += mark.digitCount;
+    };
+    for (int m = 0; m < markCount; ++m) gMarks[m].numbered = false;
+    if (selectedMark >= 0 && gMarks[selectedMark].drawn) keep(selectedMark);
+    for (int m = 0; m < markCount; ++m) {
+        const Mark& mark = gMarks[m];
+        const int number = mark.index + 1;
+        if (mark.drawn && m != selectedMark && (number % step == 0 || number == 1)) keep(m);
+    }
+    for (int b = 0; b < count.boxes; ++b) gBoxCells[gCellOf[b][0]][gCellOf[b][1]] = 0;
+    return count;
 }
 
 // The numbers of the marked nodes: a dark box each in the flat quads, then
-// the digits in the font's texture. Every step-th node's, the first step
-// from kNumberSteps whose numbers fit (the first node's and the selected
-// one's always with them); none when not even every thousandth fits.
-void DrawNumbers(QuadWriter& out, const GUIFont& font, int markCount, int selectedIndex, double scale,
-                 PathDrawn& drawn) {
+// the digits in the font's texture. Every step-th node's (less those that
+// would overlap), the first step from kNumberSteps whose numbers fit (the
+// first node's and the selected one's always with them); none when not even
+// every thousandth fits.
+void DrawNumbers(QuadWriter& out, const GUIFont& font, int markCount, int selectedMark, double scale,
+                 const projection::View& view, double margin, PathDrawn& drawn) {
+    if (markCount == 0) return;
+    const double size = kNumberSize * scale;
+    const double cellWidth = kCellWidthPerSize * size;
+    const double advanceScale = cellWidth / kWidthUnitsPerCell;
+    const double pad = kLabelPadding * scale, half = kLabelHeight * size / 2;
+    const double rise = kNumberRise * scale;
+    for (int m = 0; m < markCount; ++m) {
+        Mark& mark = gMarks[m];
+        mark.digitCount = DigitCount(mark.index + 1);
+        std::memcpy(mark.digits, kDigits.of[mark.index + 1], sizeof mark.digits);
+        int width = 0;  // width units
+        for (int i = 0; i < mark.digitCount; ++i) width += font.metrics.widths[mark.digits[i] - kFirstGlyph];
+        const double left = mark.at.x + kNumberLeft * scale;
+        mark.boxLeft = left - pad;
+        mark.boxRight = left + width * advanceScale + pad;
+    }
     int step = 0;
     for (int candidate : kNumberSteps) {
-        int boxes = 0, glyphs = 0;
-        for (int m = 0; m < markCount; ++m)
-            if (Numbered(gMarks[m], candidate, selectedIndex)) {
-                ++boxes;
-                glyphs += DigitCount(gMarks[m].index + 1);
-            }
-        const int boxCommands = out.CommandsFor(boxes > out.OpenRoom() ? boxes - out.OpenRoom() : 0);
-        if (boxCommands + out.CommandsFor(glyphs) <= out.CommandsFree()) {
+        const NumberCount count = KeepNumbers(markCount, selectedMark, candidate, -rise - half, -rise + half, margin, view);
+        const int boxCommands = out.CommandsFor(count.boxes > out.OpenRoom() ? count.boxes - out.OpenRoom() : 0);
+        if (boxCommands + out.CommandsFor(count.glyphs) <= out.CommandsFree()) {
             step = candidate;
             break;
         }
@@ -403,30 +516,20 @@ void DrawNumbers(QuadWriter& out, const GUIFont& font, int markCount, int select
     if (step == 0) return;
     drawn.numberStep = step;
 
-    const double size = kNumberSize * scale;
-    const double cellWidth = kCellWidthPerSize * size;
-    const double advanceScale = cellWidth / kWidthUnitsPerCell;
-    const double pad = kLabelPadding * scale, half = kLabelHeight * size / 2;
     // The boxes, under every digit.
     for (int m = 0; m < markCount; ++m) {
-        Mark& mark = gMarks[m];
-        if (!Numbered(mark, step, selectedIndex)) continue;
-        mark.digitCount = DigitCount(mark.index + 1);
-        int width = 0;  // width units
-        for (int i = mark.digitCount - 1, rest = mark.index + 1; i >= 0; --i, rest /= 10) {
-            mark.digits[i] = static_cast<char>('0' + rest % 10);
-            width += font.metrics.widths[mark.digits[i] - kFirstGlyph];
-        }
-        const double left = mark.at.x + kNumberLeft * scale, middle = mark.at.y - kNumberRise * scale;
-        AddBox(out, left - pad, middle - half, left + width * advanceScale + pad, middle + half, kLabelColour);
+        const Mark& mark = gMarks[m];
+        if (!mark.numbered) continue;
+        const double middle = mark.at.y - rise;
+        AddBox(out, mark.boxLeft, middle - half, mark.boxRight, middle + half, kLabelColour);
     }
     out.UseTexture(HostAddr::Of(font.texture));
     for (int m = 0; m < markCount; ++m) {
         const Mark& mark = gMarks[m];
-        if (!Numbered(mark, step, selectedIndex)) continue;
-        const uint32_t colour = mark.index == selectedIndex ? kSelectedNumberColour : kNumberColour;
+        if (!mark.numbered) continue;
+        const uint32_t colour = m == selectedMark ? kSelectedNumberColour : kNumberColour;
         double left = mark.at.x + kNumberLeft * scale;
-        const double top = mark.at.y - kNumberRise * scale - size / 2, bottom = top + size;
+        const double top = mark.at.y - rise - size / 2, bottom = top + size;
         for (int i = 0; i < mark.digitCount; ++i) {
             const int cell = mark.digits[i] - kFirstGlyph;
             const float u = static_cast<float>(cell % kGridColumns) * kCellU;
@@ -452,7 +555,8 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
     QuadWriter out(*Host().DrawQueue, drawing.keepFree, drawing.quadPerCommand);
 
     // The curve first: under the markers, and the last thing given up.
-    drawn.curveQuads = DrawCurve(out, view, drawing.curve, drawing.curveCount, scale);
+    const Eye eye(view);
+    if (drawing.curve != nullptr) drawn.curveQuads = DrawCurve(out, view, eye, *drawing.curve, scale);
 
     // The nodes that show.
     const double margin = kMarkMargin * scale;
@@ -465,7 +569,7 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
         if (!(at.x >= -margin && at.x <= view.width + margin && at.y >= -margin && at.y <= view.height + margin))
             continue;
         if (static_cast<int>(i) == drawing.selected) selectedMark = markCount;
-        gMarks[markCount++] = Mark{at, v, static_cast<int>(i), false, {}, 0};
+        gMarks[markCount++] = Mark{at, v, static_cast<int>(i), false, false, {}, 0, 0, 0};
     }
     drawn.markers = ChooseMarks(markCount, selectedMark, out.QuadsLeft());
 
@@ -485,9 +589,92 @@ PathDrawn DrawPathInView(const PathDrawing& drawing, const View& view) {
     }
 
     if (drawing.font != nullptr && drawing.font->texture != nullptr)
-        DrawNumbers(out, *drawing.font, markCount, drawing.selected, scale, drawn);
+        DrawNumbers(out, *drawing.font, markCount, selectedMark, scale, view, margin, drawn);
     drawn.commands = out.Commands();
     return drawn;
+}
+
+namespace {
+
+bool Finite(const Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The square of p's distance from the segment a-b.
+double DistanceToSegment2(const Vector3& a, const Vector3& b, const Vector3& p) {
+    const double abx = double{b.x} - a.x, aby = double{b.y} - a.y, abz = double{b.z} - a.z;
+    const double apx = double{p.x} - a.x, apy = double{p.y} - a.y, apz = double{p.z} - a.z;
+    const double length2 = abx * abx + aby * aby + abz * abz;
+    const double t = length2 > 0 ? std::clamp((apx * abx + apy * aby + apz * abz) / length2, 0.0, 1.0) : 0.0;
+    const double dx = apx - t * abx, dy = apy - t * aby, dz = apz - t * abz;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+void PathCurve::Clear() {
+    points_.clear();
+    stretches_.clear();
+}
+
+void PathCurve::Prepare(const Vector3* points, size_t count) {
+    Clear();
+    if (points == nullptr || count < 2) return;
+    count = std::min<size_t>(count, UINT32_MAX / 2);
+    // Each stretch split at its point farthest from its line (or at its first
+    // point that is not a number), depth first, without recursion: a line of
+    // any shape takes no more stack than another.
+    struct Range {
+        uint32_t first, last;
+    };
+    std::vector<Range> todo{{0, static_cast<uint32_t>(count - 1)}};
+    while (!todo.empty()) {
+        const Range r = todo.back();
+        todo.pop_back();
+        const Vector3 &a = points[r.first], &b = points[r.last];
+        uint32_t split = 0;
+        double worst2 = 0;
+        // An end that is not a number is split off with its neighbour alone.
+        bool broken = !Finite(a) || !Finite(b);
+        if (broken && r.last - r.first > 1) split = Finite(a) ? r.last - 1 : r.first + 1;
+        for (uint32_t i = r.first + 1; i < r.last && !broken; ++i) {
+            if (!Finite(points[i])) {
+                split = i;
+                broken = true;
+                break;
+            }
+            const double d2 = DistanceToSegment2(a, b, points[i]);
+            if (d2 > worst2) {
+                worst2 = d2;
+                split = i;
+            }
+        }
+        const double stray = broken ? HUGE_VAL : std::sqrt(worst2);
+        const bool halved = split != 0 && (broken || stray > kFinestStray);
+        const uint32_t index = static_cast<uint32_t>(stretches_.size());
+        stretches_.push_back({r.first, r.last, static_cast<float>(stray), halved ? 0 : index + 1});
+        if (halved) {
+            todo.push_back({split, r.last});
+            todo.push_back({r.first, split});
+        }
+    }
+    // Past each stretch's own: past its second half's, which starts past its first half's.
+    for (size_t s = stretches_.size(); s-- > 0;) {
+        Stretch& stretch = stretches_[s];
+        if (stretch.after == 0) stretch.after = stretches_[stretches_[s + 1].after].after;
+    }
+    // Only the points at the stretches' ends are ever drawn.
+    std::vector<uint32_t> kept(count, 0);
+    for (const Stretch& stretch : stretches_) kept[stretch.first] = kept[stretch.last] = 1;
+    points_.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (kept[i] != 0) {
+            kept[i] = static_cast<uint32_t>(points_.size());
+            points_.push_back(points[i]);
+        }
+    points_.shrink_to_fit();
+    for (Stretch& stretch : stretches_) {
+        stretch.first = kept[stretch.first];
+        stretch.last = kept[stretch.last];
+    }
 }
 
 PathDrawn DrawPathInWorld(const PathDrawing& drawing) {

@@ -12,23 +12,64 @@
 // their numbers and a curve through them fit in about a hundred commands. When
 // the queue has less room than a drawing needs, the numbers go first (every
 // second, fifth, tenth... node keeps its number), then markers, then the
-// curve's far end.
+// curve's far end. A number whose box would overlap one already drawn is
+// left out: crowded numbers cannot be read.
 #pragma once
 
 #include <brisel/brisel.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "common/host_records.h"
 #include "common/view_projection.h"
 #include "shaping/camera_path.h"
 
+// The resolved path made ready to be drawn, once each time it changes (not
+// each frame): for every stretch of its points, how far they stray from the
+// straight line between the stretch's ends. A frame then draws a stretch as
+// one straight piece as soon as that stray is under a fraction of a pixel
+// seen from the camera, and leaves out a stretch wholly out of view: it
+// projects about as many points as the picture needs, however many the
+// resolved path has. Points within kFinestStray of a line through their
+// neighbours are never drawn (too little to see from any sensible distance).
+class PathCurve {
+public:
+    // World units (metres).
+    static constexpr double kFinestStray = 2e-4;
+
+    // Takes the polyline (the track's position keys put in the world) in
+    // place of what it held. Allocates; nothing else does. A point that is
+    // not a number breaks the line there.
+    void Prepare(const Vector3* points, size_t count);
+    void Clear();
+    bool Empty() const { return stretches_.empty(); }
+    // Points kept (those at the ends of some stretch) and stretches.
+    size_t PointCount() const { return points_.size(); }
+    size_t StretchCount() const { return stretches_.size(); }
+
+    // A run of points, in depth-first order from the whole line down: a
+    // stretch is followed by the stretches of its first half, then those of
+    // its second; `after` is the index past all of them (the next one when
+    // the stretch is not split).
+    struct Stretch {
+        uint32_t first, last;  // into Points()
+        float stray;           // greatest distance of its points from the line first-last; infinite across a break
+        uint32_t after;
+    };
+    const Vector3* Points() const { return points_.data(); }
+    const Stretch* Stretches() const { return stretches_.data(); }
+
+private:
+    std::vector<Vector3> points_;
+    std::vector<Stretch> stretches_;
+};
+
 struct PathDrawing {
-    // The resolved path in world coordinates, in order: a polyline of any
-    // length (the track's position keys put in the world). Points closer on
-    // the screen than half a pixel to the line drawn are merged into it.
-    const Vector3* curve = nullptr;
-    size_t curveCount = 0;
+    // The resolved path in world coordinates (PathCurve::Prepare), or null.
+    // Every point of it lies within half a pixel of the line drawn.
+    const PathCurve* curve = nullptr;
     // The nodes, numbered from 1 in this order; only position and rotation are read.
     const pxr::PathNode* nodes = nullptr;
     size_t nodeCount = 0;

@@ -249,8 +249,9 @@ TEST_F(PathDrawingTest, NothingBehindTheCameraIsDrawn) {
     PathDrawing drawing;
     drawing.nodes = behind;
     drawing.nodeCount = 3;
-    drawing.curve = curveBehind;
-    drawing.curveCount = 4;
+    PathCurve prepared;
+    prepared.Prepare(curveBehind, 4);
+    drawing.curve = &prepared;
     drawing.font = Font();
     const PathDrawn drawn = DrawPathInWorld(drawing);
     EXPECT_EQ(drawn.commands, 0);
@@ -320,8 +321,9 @@ TEST_F(PathDrawingTest, SegmentThroughTheNearPlaneIsCutThere) {
     // the far end at (500 + 500 * 0.02 / 1.1, 300 - 500 * 0.01 / 1.1) = (509.0909, 295.4545).
     const Vector3 curve[] = {{1.02f, 1.1f, 3.01f}, {1.02f, 3.1f, 3.01f}};
     PathDrawing drawing;
-    drawing.curve = curve;
-    drawing.curveCount = 2;
+    PathCurve prepared;
+    prepared.Prepare(curve, 2);
+    drawing.curve = &prepared;
     const PathDrawn drawn = DrawPathInWorld(drawing);
     ASSERT_EQ(drawn.curveQuads, 1);
     const std::vector<Triangle> triangles = QueuedTriangles();
@@ -382,8 +384,9 @@ TEST_F(PathDrawingTest, CurveThatLeavesAndComesBackIsTwoLines) {
         SCOPED_TRACE(c.what);
         Queue().count = 0;
         PathDrawing drawing;
-        drawing.curve = c.curve.data();
-        drawing.curveCount = c.curve.size();
+        PathCurve prepared;
+        prepared.Prepare(c.curve.data(), c.curve.size());
+        drawing.curve = &prepared;
         EXPECT_EQ(DrawPathInWorld(drawing).curveQuads, 2);
         // Half the line's width and its ends' caps, across a slanted line.
         const double reach = 1.5 * std::sqrt(2.0) + 1e-2;
@@ -404,11 +407,55 @@ TEST_F(PathDrawingTest, DenseCurveIsMergedWithinHalfAPixel) {
     // A circle of radius 4 at distance 10, facing the camera: 200 pixels in
     // radius, 1257 round. Kept within half a pixel, a chord spans at most
     // 2 acos(1 - 0.5 / 200) = 0.1415 radians: at least 45 pieces go round.
+    // A stretch is split only when its stray might show more than half a
+    // pixel: seen at depth 10 with ends' slopes (|x| + |y|) / depth of at most
+    // 0.4 sqrt 2 = 0.566, when its true stray exceeds 0.5 / 1.566 = 0.32 pixels,
+    // an arc of 2 acos(1 - 0.32 / 200) = 0.113 radians; its halves span at
+    // least 0.0566: at most 111 pieces.
     for (const int points : {2000, 8000}) {
         SCOPED_TRACE(points);
         Queue().count = 0;
         MergesCircleWithinHalfAPixel(points);
     }
+}
+
+// The curve is made ready once: points on a straight line keep only its
+// ends; a point that is not a number breaks the line, nothing is drawn
+// across it.
+TEST_F(PathDrawingTest, PreparedCurveKeepsWhatCanShow) {
+    SetScreen(1000, 600);
+    SetHostCamera(HostCameraWithAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 90);
+    std::vector<Vector3> line;
+    for (int i = 0; i <= 1000; ++i) line.push_back({-4 + 0.008f * i, 10, 1});
+    PathCurve prepared;
+    prepared.Prepare(line.data(), line.size());
+    EXPECT_EQ(prepared.PointCount(), 2u);
+    EXPECT_EQ(prepared.StretchCount(), 1u);
+    PathDrawing drawing;
+    drawing.curve = &prepared;
+    EXPECT_EQ(DrawPathInWorld(drawing).curveQuads, 1);
+
+    // From x 300 to 400 and from 600 to 700 on the screen (y 250), a point
+    // that is not a number between them.
+    const float nan = std::nanf("");
+    const Vector3 broken[] = {{-4, 10, 1}, {-3, 10, 1}, {-2, 10, 1}, {nan, 10, 1}, {2, 10, 1}, {3, 10, 1}, {4, 10, 1}};
+    prepared.Prepare(broken, 7);
+    Queue().count = 0;
+    EXPECT_EQ(DrawPathInWorld(drawing).curveQuads, 2);
+    for (const Triangle& t : QueuedTriangles()) {
+        const double left = std::min({t.x[0], t.x[1], t.x[2]}), right = std::max({t.x[0], t.x[1], t.x[2]});
+        EXPECT_TRUE(right <= 400 + 1.5 + 1e-3 || left >= 600 - 1.5 - 1e-3) << left << " to " << right;
+    }
+    // Both ends beyond the left side (cut at 1.2 times the half-width: x -12
+    // at depth 10), one just, one far; the point between them comes into view
+    // at x 250 on the screen: the line there and back is drawn.
+    const Vector3 out[] = {{-12.5f, 10, 0}, {-5, 10, 0}, {-40, 10, 0}};
+    prepared.Prepare(out, 3);
+    Queue().count = 0;
+    EXPECT_EQ(DrawPathInWorld(drawing).curveQuads, 2);
+
+    prepared.Clear();
+    EXPECT_TRUE(prepared.Empty());
 }
 
 void PathDrawingTest::MergesCircleWithinHalfAPixel(int points) {
@@ -418,12 +465,13 @@ void PathDrawingTest::MergesCircleWithinHalfAPixel(int points) {
         circle.push_back({static_cast<float>(4 * std::cos(a)), 10, static_cast<float>(4 * std::sin(a))});
     }
     PathDrawing drawing;
-    drawing.curve = circle.data();
-    drawing.curveCount = circle.size();
+    PathCurve prepared;
+    prepared.Prepare(circle.data(), circle.size());
+    drawing.curve = &prepared;
     const PathDrawn drawn = DrawPathInWorld(drawing);
     EXPECT_GE(drawn.curveQuads, 45);
-    EXPECT_LE(drawn.curveQuads, 50);  // and finds close to the longest chords
-    EXPECT_LE(drawn.commands, 4);     // 16 quads a command
+    EXPECT_LE(drawn.curveQuads, 111);
+    EXPECT_LE(drawn.commands, 7);  // 16 quads a command
 
     // The centre line of each quad: the middles of its two short sides.
     const std::vector<Triangle> triangles = QueuedTriangles();
@@ -457,6 +505,41 @@ void PathDrawingTest::MergesCircleWithinHalfAPixel(int points) {
     }
     EXPECT_LE(worst, 0.5 + 1e-3);
     EXPECT_GT(worst, 0.05);  // merged, not drawn point by point
+}
+
+// A number is drawn only where its box overlaps no number drawn before it:
+// the selected node's first, then the first node's, then in order.
+TEST_F(PathDrawingTest, CrowdedNumbersAreThinned) {
+    SetScreen(1000, 600);
+    SetHostCamera(HostCameraWithAxes({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 90);
+    // At depth 10 a unit is 50 pixels: nodes 1 and 2 are 5 pixels apart, their
+    // one-digit boxes (9 - 2 pixels right of the node, a digit and 4 pixels
+    // wide) overlap; node 3 is 150 pixels on.
+    const pxr::PathNode nodes[] = {NodeAt({0, 10, 0}), NodeAt({0.1f, 10, 0}), NodeAt({3, 10, 0})};
+    PathDrawing drawing;
+    drawing.nodes = nodes;
+    drawing.nodeCount = 3;
+    drawing.font = Font();
+    struct Case {
+        int selected;
+        int selectedNumberTriangles;  // the digit in the selected number's colour
+    };
+    for (const Case c : {Case{-1, 0}, Case{1, 2}}) {
+        SCOPED_TRACE(c.selected);
+        Queue().count = 0;
+        drawing.selected = c.selected;
+        const PathDrawn drawn = DrawPathInWorld(drawing);
+        EXPECT_EQ(drawn.markers, 3);
+        EXPECT_EQ(drawn.numbers, 2);
+        int digits = 0, selectedDigits = 0;
+        for (const Triangle& t : QueuedTriangles())
+            if (t.textured) {
+                ++digits;
+                if (t.r == 255 && t.g == 230 && t.b == 90) ++selectedDigits;
+            }
+        EXPECT_EQ(digits, 4);
+        EXPECT_EQ(selectedDigits, c.selectedNumberTriangles);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -557,8 +640,9 @@ TEST_F(PathBudgetTest, NumbersGoFirstThenMarkersThenTheCurve) {
     // A curve that needs more than the room takes all of it, before any marker.
     std::vector<Vector3> zigzag;
     for (int i = 0; i < 400; ++i) zigzag.push_back({static_cast<float>(-8 + 16 * (i % 2)), 20, -4.0f + i * 0.02f});
-    drawing_.curve = zigzag.data();
-    drawing_.curveCount = zigzag.size();
+    PathCurve prepared;
+    prepared.Prepare(zigzag.data(), zigzag.size());
+    drawing_.curve = &prepared;
     drawing_.selected = -1;
     drawing_.keepFree = kDrawQueueCapacity - 10;
     Queue().count = 0;
@@ -629,8 +713,9 @@ TEST_F(PathDrawingTest, PathOverTheWorld) {
     }
 
     PathDrawing drawing;
-    drawing.curve = curve.data();
-    drawing.curveCount = curve.size();
+    PathCurve prepared;
+    prepared.Prepare(curve.data(), curve.size());
+    drawing.curve = &prepared;
     drawing.nodes = nodes.data();
     drawing.nodeCount = nodes.size();
     drawing.selected = 2;
