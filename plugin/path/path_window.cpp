@@ -104,9 +104,13 @@ void DrawPathOverWorld() {
     const PanelState& p = gPanels;
     if (!p.pathShown || p.settingsShown || PathPlaybackOwnsCamera() || gPathWindow.window == nullptr) return;
     ResolvedPathNow();
+    PathWindow& w = gPathWindow;
+    if (w.curveRevision != gPath.revision + 1) {
+        w.curve.Prepare(gPath.worldCurve.data(), gPath.worldCurve.size());
+        w.curveRevision = gPath.revision + 1;
+    }
     PathDrawing drawing;
-    drawing.curve = gPath.worldCurve.data();
-    drawing.curveCount = gPath.worldCurve.size();
+    drawing.curve = &w.curve;
     drawing.nodes = gPath.path.nodes.data();
     drawing.nodeCount = gPath.path.nodes.size();
     drawing.selected = gPath.selected;

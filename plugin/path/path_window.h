@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "path/path_drawing.h"
+
 inline constexpr int kPathKeyCount = 3;  // PathGUI, PathNode, PathRecord
 inline constexpr int kPathCaptionSize = 40;
 
@@ -47,6 +49,8 @@ struct PathWindow {
     uint32_t askedRevision;   // the path's revision when it asked
     bool offeredName;         // a free name was put in the name field
     float placedX, placedY;   // where the window was put for the screen's shape
+    PathCurve curve;          // the path's curve made ready for drawing, after each edit
+    uint32_t curveRevision;   // the path's revision it was made from, + 1 (0: none yet)
     char nodeSecondsCaption[kPathCaptionSize];
     char holdCaption[kPathCaptionSize];
 };
