@@ -208,10 +208,10 @@ GUEST_API void GuestLeaveX87() { __asm__ volatile("fld1"); }
 // Calls the stdcall function `fn` with `count` arguments from `args`, pushed
 // as a caller pushes them, and gives how far the stack pointer moved across
 // the pushes and the call: 0 when the callee popped exactly its arguments.
-// Built without a frame pointer, as code that addresses its locals from the
-// stack pointer after such a call (and so depends on the pop) is built.
-GUEST_API __attribute__((optimize("omit-frame-pointer"))) int GuestStdcallDrift(void* fn, const unsigned* args,
-                                                                                int count) {
+// Built without a frame pointer (the DLL's flags), as code that addresses its
+// locals from the stack pointer after such a call (and so depends on the pop)
+// is built.
+GUEST_API int GuestStdcallDrift(void* fn, const unsigned* args, int count) {
     int drift;
     __asm__ volatile(
         "mov %%esp, %%esi\n\t"
