@@ -50,6 +50,26 @@ void WindowsApi::State::AddCrtStartup() {
         c.Fail("the C runtime gave up (_amsg_exit " + std::to_string(c.Arg(0)) + ")");
     });
     Crt("abort", 0, [](GuestCall& c) { c.Fail("the guest called abort()"); });
+    // C++ exceptions in the Microsoft ABI. Dispatching one (the frames'
+    // handlers, the catch and the unwinding) is not emulated: a throw stops the
+    // emulation, naming the thrown type. The frame handler is only ever called
+    // by a dispatch.
+    Def("msvcrt.dll", "_CxxThrowException", Convention::Stdcall, 2, [](GuestCall& c) {
+        // ThrowInfo: attributes, destructor, forward-compat handler, catchable
+        // types {count, CatchableType*...}; a CatchableType's type descriptor
+        // at +4 holds the decorated name at +8.
+        std::string type = "?";
+        const uint32_t throwInfo = c.Arg(1);
+        if (throwInfo != 0) {
+            const uint32_t catchable = *P<uint32_t>(throwInfo + 12);
+            if (catchable != 0 && *P<uint32_t>(catchable) != 0) {
+                const uint32_t descriptor = *P<uint32_t>(*P<uint32_t>(catchable + 4) + 4);
+                if (descriptor != 0) type = Str(descriptor + 8);
+            }
+        }
+        c.Fail("the guest threw a C++ exception of type " + type + " (exception dispatch is not emulated)");
+    });
+    Crt("__CxxFrameHandler3", 0, [](GuestCall& c) { c.Fail("__CxxFrameHandler3 called outside a dispatch"); });
     Crt("_assert", 3, [](GuestCall& c) {
         const char* what = Str(c.Arg(0));
         const char* file = Str(c.Arg(1));

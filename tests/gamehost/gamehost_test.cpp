@@ -99,6 +99,7 @@ TEST_F(GuestDll, LoadsRelocatesAndAttaches) {
     EXPECT_EQ(Call("GuestConstructed"), 42u);
     EXPECT_EQ(Call("GuestReadThroughPointer"), 7u);
     EXPECT_EQ(Call("GuestHeapText"), 10u);
+    EXPECT_EQ(Call("GuestThreadValue"), 6u);  // the thread-local block holds its initial value
     for (const PeExport& e : image_->exports) {
         EXPECT_GE(e.address, image_->base) << e.name;
         EXPECT_LT(e.address, image_->base + image_->size) << e.name;
@@ -318,10 +319,10 @@ TEST_F(GuestDll, ConvertsTheAnsiCodePageAsWindows1252) {
 // pops, ECX, and results in EAX and on the x87 stack.
 TEST_F(GuestDll, CallsGuestCodeInEachConvention) {
     EXPECT_EQ(static_cast<int32_t>(Call("GuestSubtractCdecl", {10, 3})), 7);
-    EXPECT_EQ(static_cast<int32_t>(Call("GuestSubtractStdcall@8", {10, 3}, Convention::Stdcall)), 7);
+    EXPECT_EQ(static_cast<int32_t>(Call("_GuestSubtractStdcall@8", {10, 3}, Convention::Stdcall)), 7);
     const uint32_t counter = process_->Cpu().AllocStatic(4);
     *At<int32_t>(counter) = 100;
-    EXPECT_EQ(Call("_ZN12GuestCounter3AddEii", {counter, 5, 3}, Convention::Thiscall), 115u);
+    EXPECT_EQ(Call("?Add@GuestCounter@@QAEHHH@Z", {counter, 5, 3}, Convention::Thiscall), 115u);
     EXPECT_EQ(*At<int32_t>(counter), 115);
     EXPECT_EQ(CallX87("GuestHalf", {Bits(3.0f)}), 1.5);
     // atof's double comes back from the native side on the x87 stack too.
@@ -482,11 +483,11 @@ float LinuxHeightToWidth(int width, int height, float length) {
 
 }  // namespace
 
-// Why the plug-in sets its own x87 mode: the toolkit's layout, called straight
-// at the game thread's 24-bit precision (as it would be without the plug-in's
-// save-and-restore around each callback), differs from the Linux build's; at
-// the mode the plug-in sets, never.
-TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
+// A mod calls the toolkit from its own hook, at the game thread's 24-bit
+// precision, not through the plug-in's callbacks: the toolkit's layout sets
+// its own mode and gives the Linux build's results in either (without it,
+// about one length in twenty differs at the game's mode).
+TEST(GameBuildDlls, ToolkitLayoutIsTheSameInEveryX87Mode) {
     const std::string toolkit = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
     ASSERT_FALSE(toolkit.empty()) << PX_GAME_BUILD_DIR;
     const int sizes[][2] = {{1280, 720}, {1366, 768}, {1600, 900}, {1280, 1024}};
@@ -501,7 +502,7 @@ TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
         ASSERT_TRUE(process) << error;
         ASSERT_TRUE(process->Load(toolkit, error)) << error;
         ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
-        const uint32_t heightToWidth = FindExport(process->Images().back(), "_Z13HeightToWidthf");
+        const uint32_t heightToWidth = FindExport(process->Images().back(), "?HeightToWidth@@YAMM@Z");
         ASSERT_NE(heightToWidth, 0u);
         Machine& cpu = process->Cpu();
         for (const uint16_t mode : {kGameThreadControlWord, uint16_t{0x37F}}) {
@@ -517,7 +518,7 @@ TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
         }
     }
     EXPECT_EQ(differentAtOwnMode, 0);
-    EXPECT_GT(differentAtGameMode, 0);
+    EXPECT_EQ(differentAtGameMode, 0);
 }
 
 // The toolkit's number texts are its own: "%g" as the C library writes it in
@@ -532,7 +533,7 @@ TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
     ASSERT_TRUE(process) << error;
     ASSERT_TRUE(process->Load(toolkit, error)) << error;
     ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
-    const uint32_t floatToString = FindExport(process->Images().back(), "_Z13FloatToStringf");
+    const uint32_t floatToString = FindExport(process->Images().back(), "?FloatToString@@YAPADM@Z");
     ASSERT_NE(floatToString, 0u);
     process->SetDecimalPoint(',');
     Machine& cpu = process->Cpu();
@@ -838,6 +839,9 @@ std::map<std::string, int> StdcallArgumentBytes(const std::string& library) {
 TEST(WindowsApiTable, StdcallFunctionsPopTheirImportLibrarysArgumentBytes) {
     const std::map<std::string, int> kernel32 = StdcallArgumentBytes(PX_MINGW_LIB "/libkernel32.a");
     const std::map<std::string, int> user32 = StdcallArgumentBytes(PX_MINGW_LIB "/libuser32.a");
+    // The C runtime's callers pop, but for the throw of a C++ exception.
+    const std::map<std::string, int> msvcrt = StdcallArgumentBytes(PX_MINGW_LIB "/libmsvcrt.a");
+    ASSERT_EQ(msvcrt.at("_CxxThrowException"), 8);
     ASSERT_EQ(kernel32.at("GetPrivateProfileStringA"), 24) << "the import library reads differently";
     ASSERT_EQ(user32.at("GetKeyState"), 4);
     hostsim::NewHost();
@@ -850,12 +854,12 @@ TEST(WindowsApiTable, StdcallFunctionsPopTheirImportLibrarysArgumentBytes) {
         const std::string dll = entry.substr(0, entry.find('!')), name = entry.substr(entry.find('!') + 1);
         const ImportDef* def = api.Find(dll, name);
         ASSERT_NE(def, nullptr) << entry;
-        if (dll == "msvcrt.dll") {
+        if (dll == "msvcrt.dll" && msvcrt.count(name) == 0) {
             EXPECT_NE(def->convention, Convention::Stdcall) << entry << ": the C runtime's callers pop";
             continue;
         }
-        const std::map<std::string, int>& library = dll == "kernel32.dll" ? kernel32 : user32;
-        ASSERT_TRUE(dll == "kernel32.dll" || dll == "user32.dll") << entry;
+        const std::map<std::string, int>& library =
+            dll == "kernel32.dll" ? kernel32 : dll == "user32.dll" ? user32 : msvcrt;
         const auto it = library.find(name);
         ASSERT_NE(it, library.end()) << entry << " is not in the import library";
         EXPECT_EQ(def->convention, Convention::Stdcall) << entry;
@@ -882,11 +886,11 @@ TEST_F(GuestDll, ServedStdcallFunctionLeavesTheStackWhereTheCallerHadIt) {
 }
 
 // The image's constant data is read-only as under the Windows loader: a store
-// into .rdata, .eh_frame or .edata faults; .data takes it.
+// into .rdata (with the export table) faults; .data takes it.
 TEST(GuestDllSections, WriteIntoConstantDataIsAFault) {
     const std::vector<char> file = ReadBytes(PX_GUEST_DLL);
     ASSERT_GT(file.size(), 1024u);
-    for (const char* section : {".rdata", ".eh_frame", ".edata", ".data"}) {
+    for (const char* section : {".rdata", ".data"}) {
         const bool writable = std::string(section) == ".data";
         hostsim::NewHost();
         std::string error;
@@ -1072,7 +1076,7 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
     // KERNEL32, is unserved once the DLL's name is misspelt.
     const int fromToolkit = ImportsFrom(pluginPath, "Brisel.fp"), fromKernel = ImportsFrom(toolkitPath, "KERNEL32.dll");
     ASSERT_GT(fromToolkit, 20);
-    ASSERT_GT(fromKernel, 10);
+    ASSERT_GT(fromKernel, 5);
     const int pluginImports = ImportsFrom(pluginPath, "KERNEL32.dll") + ImportsFrom(pluginPath, "msvcrt.dll") +
                               ImportsFrom(pluginPath, "USER32.dll") + ImportsFrom(pluginPath, "Hooks.asi") +
                               fromToolkit;
@@ -1083,7 +1087,7 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
     };
     const Case cases[] = {
         {"plug-in imports from Brisem.fp", [](auto&, auto& p) { ReplaceName(p, "Brisel.fp", "Brisem.fp"); },
-         {"Pelorix.asi imports from Brisem.fp, a DLL that is neither loaded nor served (first Brisem.fp!_Z",
+         {"Pelorix.asi imports from Brisem.fp, a DLL that is neither loaded nor served (first Brisem.fp!?",
           std::to_string(fromToolkit) + " of its " + std::to_string(pluginImports) + " imports cannot be served"}},
         {"toolkit imports from IERNEL32.dll", [](auto& t, auto&) { ReplaceName(t, "KERNEL32.dll", "IERNEL32.dll"); },
          {"Brisel.fp imports from IERNEL32.dll, a DLL that is neither loaded nor served (first IERNEL32.dll!",
@@ -1092,10 +1096,10 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
         {"the plug-in twice", [](auto& t, auto& p) { t = p; }, {"Brisel.fp looks like the plug-in, not the toolkit"}},
         {"the toolkit twice", [](auto& t, auto& p) { p = t; }, {"Pelorix.asi looks like the toolkit, not the plug-in"}},
         {"the cursor's processing faults",
-         [&toolkitPath](auto& t, auto&) { PatchFunction(t, toolkitPath, "__ZN8GUIMouse7ProcessEv", {0x0F, 0x0B}); },
-         {"px-gamehost: frame ", "invalid instruction", "Brisel.fp!_ZN8GUIMouse7ProcessEv+0x0"}},
+         [&toolkitPath](auto& t, auto&) { PatchFunction(t, toolkitPath, "?Process@GUIMouse@@QAEXXZ", {0x0F, 0x0B}); },
+         {"px-gamehost: frame ", "invalid instruction", "Brisel.fp!?Process@GUIMouse@@QAEXXZ+0x0"}},
         {"the panels return at once (ret)",
-         [&pluginPath](auto&, auto& p) { PatchFunction(p, pluginPath, "__Z13ProcessPanelsv", {static_cast<char>(0xC3)}); },
+         [&pluginPath](auto&, auto& p) { PatchFunction(p, pluginPath, "?ProcessPanels@@YAXXZ", {static_cast<char>(0xC3)}); },
          {"ran 90 frames, but the last drew nothing"}},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void GUIMouse::SetTexture(int textureObject) {
 }
 
 void GUIMouse::Process() {
+    const FpuModeScope ownMode;
     if (processState == 0 || renderState == 0) return;
     prevX = x;
     prevY = y;
@@ -49,6 +51,7 @@ void GUIMouse::Process() {
 }
 
 void GUIMouse::Render() {
+    const FpuModeScope ownMode;
     if (renderState != 1) return;
     const float left = ToScreenX(x);
     const float top = ToScreenY(y);

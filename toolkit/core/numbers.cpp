@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/number_text.h"
 #include "toolkit/core/shared_text.h"
 
@@ -13,8 +14,12 @@ char gSharedText[kSharedTextSize];
 
 char* SharedText() { return gSharedText; }
 
-double RoundFloat(double x) { return std::floor(x + 0.5); }
+double RoundFloat(double x) {
+    const FpuModeScope ownMode;
+    return std::floor(x + 0.5);
+}
 
 char* FloatToString(float f) {
+    const FpuModeScope ownMode;
     return WriteFloatG(f, gSharedText, kSharedTextSize);
 }

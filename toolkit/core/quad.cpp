@@ -1,4 +1,5 @@
 // The quad recipe and the two packaged quads.
+#include "common/fpu_mode.h"
 #include "toolkit/core/quad.h"
 
 #include "brisel/brisel.h"
@@ -15,11 +16,13 @@ void QueueRect(HostTexture* texture, QuadColour colour, float left, float top, f
 
 void DrawTexturedRect(HostTexture* texture, float left, float top, float right, float bottom, float uLeft,
                       float vTop, float uRight, float vBottom) {
+    const FpuModeScope ownMode;
     QueueRect(texture, kWhite, left, top, right, bottom, uLeft, vTop, uRight, vBottom);
 }
 
 void DrawFilledRect(float left, float top, float right, float bottom, uint8_t r, uint8_t g, uint8_t b,
                     uint8_t a) {
+    const FpuModeScope ownMode;
     // Untextured quads carry u = v = 0.
     QueueRect(nullptr, QuadColour{r, g, b, a}, left, top, right, bottom, 0, 0, 0, 0);
 }

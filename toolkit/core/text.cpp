@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/core/screen.h"
@@ -130,6 +131,7 @@ void QueueSecondCell(const GlyphLine& line, HostAddr texture, unsigned secondCel
 }  // namespace
 
 int GetTextWidth(GUIFont* font, const char* text) {
+    const FpuModeScope ownMode;
     if (font == nullptr || text == nullptr) return 0;
     int width = 0;
     for (const char* p = text; *p != '\0'; ++p) width += AdvanceOf(*font, CellOf(static_cast<unsigned char>(*p)));
@@ -152,6 +154,7 @@ double TextWidthPixels(GUIFont& font, const char* text, float sizePx) {
 
 int DrawString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                uint8_t a, int alignment) {
+    const FpuModeScope ownMode;
     if (text == nullptr || text[0] == '\0' || font == nullptr) return 0;
     // One look-up of the host for the whole line.
     const HostTable& host = Host();
@@ -180,6 +183,7 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
 
 void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                uint8_t a) {
+    const FpuModeScope ownMode;
     // A control character has no cell to draw.
     const unsigned cell = CellOf(ch);
     if (font == nullptr || !(HasGlyph(cell) || IsHighCell(cell))) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
 #include "toolkit/core/quad.h"
 
@@ -76,6 +77,7 @@ GUIWindow::GUIWindow(GUIStruct* context, RwV2D* position, RwV2D* size, const uns
       title(CopyText(titleText)),
       titleAlign(align),
       firstElement(nullptr) {
+    const FpuModeScope ownMode;
     gui = context;
     x = position->x;
     y = position->y;
@@ -110,6 +112,7 @@ void GUIWindow::AddElement(GUIElement* element) {
 // ---------------------------------------------------------------------------
 
 void GUIWindow::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     const float cx = gui->mouse->x;
     const float cy = gui->mouse->y;
@@ -145,6 +148,7 @@ void GUIWindow::Process() {
 // ---------------------------------------------------------------------------
 
 void GUIWindow::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     const HostTable& host = Host();
     HostTexture* upBar = host.HostTextureFind(gui->txd, "window_up_bar");

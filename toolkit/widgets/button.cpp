@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
 #include "toolkit/core/own_text.h"
 #include "toolkit/core/quad.h"
@@ -83,6 +84,7 @@ GUIButton::GUIButton(GUIStruct* context, float atX, float atY, float barHeight, 
       caption(captionText),
       text(CopyText(label)),
       textTint(kHovered) {
+    const FpuModeScope ownMode;
     gui = context;
     x = atX;
     y = atY;
@@ -102,6 +104,7 @@ void GUIButton::SetText(const char* label) {
 // ---------------------------------------------------------------------------
 
 void GUIButton::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     clicked = 0;
     const bool hovered = IsHovered(*this, gui->mouse->x, gui->mouse->y);
@@ -127,6 +130,7 @@ void GUIButton::Process() {
 // ---------------------------------------------------------------------------
 
 void GUIButton::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     const HostTable& host = Host();
     const Screen screen = ScreenOf(host);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
 #include "toolkit/core/own_text.h"
 
@@ -37,6 +38,7 @@ GUICheck::GUICheck(GUIStruct* context, RwV2D* position, float boxSize, bool isCh
       textSize(label != nullptr ? labelSize : 0),
       checked(isChecked ? 1 : 0),
       changed(0) {
+    const FpuModeScope ownMode;
     gui = context;
     x = position->x;
     y = position->y;
@@ -51,6 +53,7 @@ GUICheck::~GUICheck() { std::free(text); }
 // ---------------------------------------------------------------------------
 
 void GUICheck::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     changed = 0;
     // Only the box reacts, and only to a fresh press: holding flips it once.
@@ -65,6 +68,7 @@ void GUICheck::Process() {
 // ---------------------------------------------------------------------------
 
 void GUICheck::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     HostTexture* box = Host().HostTextureFind(gui->txd, checked != 0 ? "check_true" : "check_false");
     const float X = ToScreenX(x);

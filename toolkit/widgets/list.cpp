@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
 #include "toolkit/core/own_text.h"
 #include "toolkit/core/text_fit.h"
@@ -194,6 +195,7 @@ void GUIList::Reset() {
 }
 
 void GUIList::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     const ListBox box = BoxOf(*this);
     const float mx = gui->mouse->x;
@@ -295,6 +297,7 @@ void DrawScrollBar(const GUIList& list, const ListTextures& tx, PixelBox p, floa
 }  // namespace
 
 void GUIList::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     const ListTextures tx = FindTextures(gui->txd);
     const float X = ToScreenX(x);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/number_text.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/widgets/text_keys.h"
@@ -49,7 +50,9 @@ bool IsMouseJustReleased() { return MouseState->lmb == 0 && PrevMouseState->lmb 
 
 GUITextField::GUITextField(GUIStruct* context, RwV2D* position, RwV2D* size, const char* initial, int capacity,
                            int mode)
-    : GUITextField(context, position->x, position->y, size->x, size->y, initial, capacity, mode) {}
+    : GUITextField(context, position->x, position->y, size->x, size->y, initial, capacity, mode) {
+    const FpuModeScope ownMode;
+}
 
 GUITextField::GUITextField(GUIStruct* context, float atX, float atY, float boxWidth, float boxHeight,
                            const char* initial, int capacity, int mode)
@@ -61,6 +64,7 @@ GUITextField::GUITextField(GUIStruct* context, float atX, float atY, float boxWi
       lastKey(0),
       inputMode(mode),
       focused(0) {
+    const FpuModeScope ownMode;
     gui = context;
     x = atX;
     y = atY;
@@ -101,6 +105,7 @@ char* GUITextField::SetText(const char* text) {
 }
 
 float GUITextField::GetFloat() {
+    const FpuModeScope ownMode;
     // Read as the settings file's numbers are, whatever locale the game process has.
     return ReadDecimalFloat(buffer);
 }
@@ -170,6 +175,7 @@ void GUITextField::ProcessIntInput() {
 }
 
 void GUITextField::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
 
     // A release inside the box gives the focus, one outside takes it away. The
@@ -195,6 +201,7 @@ void GUITextField::Process() {
 // ---------------------------------------------------------------------------
 
 void GUITextField::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     const float X = ToScreenX(x);
     const float Y = ToScreenY(y);

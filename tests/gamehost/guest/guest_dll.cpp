@@ -34,6 +34,9 @@ unsigned Mxcsr() {
     return value;
 }
 
+// Thread-local data: the DLL has a TLS directory for the loader to honour.
+thread_local int tThreadValue = 5;
+
 int gAttachReason = 0;
 int gConstructed = 0;
 int gFrames = 0;
@@ -197,6 +200,7 @@ GUEST_API unsigned long GuestParseUnsigned(const char* text, int* used, int* err
     return value;
 }
 GUEST_API int GuestKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+GUEST_API int GuestThreadValue() { return ++tThreadValue; }
 
 // Failures: an import nobody serves, a store to unmapped memory, an invalid
 // instruction, an x87 value left behind.
