@@ -26,13 +26,22 @@ inline constexpr uint32_t kMxcsrFlags = 0x003F;
 
 class FpuModeScope {
 public:
-    FpuModeScope() : savedControlWord_(ReadControlWord()), savedMxcsr_(ReadMxcsr()) {
-        if (savedControlWord_ != kOwnFpuControlWord) WriteControlWord(kOwnFpuControlWord);
-        if (OtherSseMode()) WriteMxcsr(kOwnMxcsr);
+    // A caller in our modes (the toolkit's own nested calls, the plug-in's
+    // callbacks) pays two reads and one test on the way out.
+    FpuModeScope()
+        : savedControlWord_(ReadControlWord()),
+          savedMxcsr_(ReadMxcsr()),
+          otherMode_(savedControlWord_ != kOwnFpuControlWord || OtherSseMode()) {
+        if (otherMode_) [[unlikely]] {
+            if (savedControlWord_ != kOwnFpuControlWord) WriteControlWord(kOwnFpuControlWord);
+            if (OtherSseMode()) WriteMxcsr(kOwnMxcsr);
+        }
     }
     ~FpuModeScope() {
-        if (OtherSseMode()) WriteMxcsr(savedMxcsr_);
-        if (savedControlWord_ != kOwnFpuControlWord) WriteControlWord(savedControlWord_);
+        if (otherMode_) [[unlikely]] {
+            if (OtherSseMode()) WriteMxcsr(savedMxcsr_);
+            if (savedControlWord_ != kOwnFpuControlWord) WriteControlWord(savedControlWord_);
+        }
     }
     FpuModeScope(const FpuModeScope&) = delete;
     FpuModeScope& operator=(const FpuModeScope&) = delete;
@@ -67,4 +76,5 @@ private:
 
     uint16_t savedControlWord_;
     uint32_t savedMxcsr_;
+    bool otherMode_;
 };

@@ -310,6 +310,12 @@ void StopGameBuild() { gGameBuild.reset(); }
 
 std::string GameBuildFailure() { return gGameBuild ? gGameBuild->Cpu().Failure() : ""; }
 
+void CountGameBuildInstructions() {
+    if (gGameBuild) gGameBuild->Cpu().CountInstructions();
+}
+
+uint64_t GameBuildInstructions() { return gGameBuild ? gGameBuild->Cpu().Instructions() : 0; }
+
 std::vector<std::string> UnservedImports() { return gGameBuild ? gGameBuild->Unserved() : std::vector<std::string>{}; }
 
 }  // namespace gamehost

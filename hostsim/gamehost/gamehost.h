@@ -100,6 +100,10 @@ void StopGameBuild();
 // that never returned); empty while they run.
 std::string GameBuildFailure();
 
+// Counts the instructions the DLLs execute from here on; how many so far.
+void CountGameBuildInstructions();
+uint64_t GameBuildInstructions();
+
 // The imports of the loaded DLLs that nothing serves, as "DLL!name".
 std::vector<std::string> UnservedImports();
 

@@ -117,6 +117,11 @@ public:
     uint32_t Mxcsr() const;
     bool SetMxcsr(uint32_t value);
 
+    // Counts every guest instruction executed from here on (a served
+    // function counts as one); the emulation runs slower while it counts.
+    void CountInstructions();
+    uint64_t Instructions() const { return instructions_; }
+
     // The TEB's slot array for static TLS blocks.
     void SetTlsArray(uint32_t address);
     uint32_t Teb() const { return teb_; }
@@ -158,6 +163,8 @@ private:
     uint32_t heapBase_ = 0, heapSize_ = 0, heapUsed_ = 0;
     std::vector<uint32_t> heapFree_[32];  // free blocks by size class
     uint32_t teb_ = 0;
+    uint64_t instructions_ = 0;
+    bool counting_ = false;
     uint32_t sentinel_ = 0;   // return address that ends a Call
     uint32_t scratch_ = 0;    // an x87 result on its way to the guest
     uint32_t returnSlot_ = 0;

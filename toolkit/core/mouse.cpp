@@ -3,6 +3,7 @@
 
 #include "brisel/brisel.h"
 #include "common/fpu_mode.h"
+#include "toolkit/core/draw.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ void GUIMouse::Process() {
 void GUIMouse::Render() {
     const FpuModeScope ownMode;
     if (renderState != 1) return;
-    const float left = ToScreenX(x);
-    const float top = ToScreenY(y);
-    const float right = left + ToScreenY(kCursorSize);
-    const float bottom = ToScreenY(y + kCursorSize);
-    DrawTexturedRect(texture, left, top, right, bottom, kCursorUV, kCursorUV, 1, 1);
+    const float left = PixelX(x);
+    const float top = PixelY(y);
+    const float right = left + PixelY(kCursorSize);
+    const float bottom = PixelY(y + kCursorSize);
+    QueueTexturedRect(texture, left, top, right, bottom, kCursorUV, kCursorUV, 1, 1);
 }

@@ -2,6 +2,7 @@
 // an exact product (screen.h) or a quotient in extended precision.
 #include "brisel/brisel.h"
 #include "common/fpu_mode.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/screen.h"
 
 namespace {
@@ -10,22 +11,30 @@ Screen ScreenNow() { return ScreenOf(Host()); }
 
 }  // namespace
 
+float PixelX(float x) { return PixelsX(ScreenNow(), x); }
+
+float PixelY(float y) { return PixelsY(ScreenNow(), y); }
+
+float LayoutX(float px) { return static_cast<float>(px * kLayoutSpan / static_cast<long double>(ScreenNow().width)); }
+
+float WidthOf(float length) { return WidthUnits(ScreenNow(), length); }
+
 float ToScreenX(float x) {
     const FpuModeScope ownMode;
-    return PixelsX(ScreenNow(), x);
+    return PixelX(x);
 }
 
 float ToScreenY(float y) {
     const FpuModeScope ownMode;
-    return PixelsY(ScreenNow(), y);
+    return PixelY(y);
 }
 
 float FromScreenX(float px) {
     const FpuModeScope ownMode;
-    return static_cast<float>(px * kLayoutSpan / static_cast<long double>(ScreenNow().width));
+    return LayoutX(px);
 }
 
 float HeightToWidth(float length) {
     const FpuModeScope ownMode;
-    return WidthUnits(ScreenNow(), length);
+    return WidthOf(length);
 }

@@ -5,6 +5,7 @@
 #include "brisel/brisel.h"
 #include "common/fpu_mode.h"
 #include "common/host_table.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/own_text.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/core/screen.h"
@@ -143,8 +144,8 @@ void GUIButton::Render() {
     DrawButtonShape(*host.DrawQueue, gui->texture, X, Y, w, h, colour);
 
     const float captionY = y - height / 2 - captionSize / 2 - kCaptionGap;
-    DrawString(caption, gui->font, x, captionY, captionSize, 255, 255, 255, 255, kCentred);
+    QueueString(caption, gui->font, x, captionY, captionSize, 255, 255, 255, 255, kCentred);
     const auto tint = [](uint8_t c, uint8_t t) { return static_cast<uint8_t>(c * t / 255); };
-    DrawString(text, gui->font, x, y, textSize, tint(color.r, textTint.r), tint(color.g, textTint.g),
+    QueueString(text, gui->font, x, y, textSize, tint(color.r, textTint.r), tint(color.g, textTint.g),
                tint(color.b, textTint.b), tint(color.a, textTint.a), kCentred);
 }

@@ -5,6 +5,7 @@
 #include "brisel/brisel.h"
 #include "common/fpu_mode.h"
 #include "common/host_table.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/own_text.h"
 
 namespace {
@@ -71,21 +72,21 @@ void GUICheck::Render() {
     const FpuModeScope ownMode;
     if (renderState == 0) return;
     HostTexture* box = Host().HostTextureFind(gui->txd, checked != 0 ? "check_true" : "check_false");
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
-    const float S = ToScreenY(size);
-    DrawTexturedRect(box, X - S / 2, Y - S / 2, X + S / 2, Y + S / 2, 0, 0, 1, 1);
+    const float X = PixelX(x);
+    const float Y = PixelY(y);
+    const float S = PixelY(size);
+    QueueTexturedRect(box, X - S / 2, Y - S / 2, X + S / 2, Y + S / 2, 0, 0, 1, 1);
 
     // The offsets from the box go onto x without HeightToWidth.
     switch (textPlacement) {
         case kTextLeft:
-            DrawString(text, gui->font, x - size / 2 - kTextGap, y, textSize, 255, 255, 255, 255, kAlignRight);
+            QueueString(text, gui->font, x - size / 2 - kTextGap, y, textSize, 255, 255, 255, 255, kAlignRight);
             break;
         case kTextAbove:
-            DrawString(text, gui->font, x, y - size / 2 - textSize / 2, textSize, 255, 255, 255, 255, kAlignCentre);
+            QueueString(text, gui->font, x, y - size / 2 - textSize / 2, textSize, 255, 255, 255, 255, kAlignCentre);
             break;
         case kTextRight:
-            DrawString(text, gui->font, x + size / 2 + kTextGap, y - kRightTextRaise, textSize, 255, 255, 255, 255,
+            QueueString(text, gui->font, x + size / 2 + kTextGap, y - kRightTextRaise, textSize, 255, 255, 255, 255,
                        kAlignLeft);
             break;
         default: break;

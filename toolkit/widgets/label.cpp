@@ -3,6 +3,7 @@
 
 #include "brisel/brisel.h"
 #include "common/fpu_mode.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/own_text.h"
 
 GUILabel::GUILabel(GUIStruct* context, RwV2D* position, const char* label, float size, RwRGBA* colour, int align)
@@ -24,5 +25,5 @@ void GUILabel::SetText(const char* label) {
 
 void GUILabel::Render() {
     const FpuModeScope ownMode;
-    DrawString(text, gui->font, x, y, textSize, color.r, color.g, color.b, color.a, alignment);
+    QueueString(text, gui->font, x, y, textSize, color.r, color.g, color.b, color.a, alignment);
 }

@@ -5,6 +5,7 @@
 #include "brisel/brisel.h"
 #include "common/fpu_mode.h"
 #include "common/number_text.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/core/screen.h"
 #include "toolkit/core/value_text.h"
@@ -229,9 +230,9 @@ void GUISlider::Render() {
                     QuadColour{color.r, color.g, color.b, color.a});
 
     if (valueField == nullptr) {
-        DrawString(ValueText(value), gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
+        QueueString(ValueText(value), gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
     } else {
         valueField->Render();
     }
-    DrawString(caption, gui->font, x, y - kCaptionAbove, textSize, 255, 255, 255, 255, kCentred);
+    QueueString(caption, gui->font, x, y - kCaptionAbove, textSize, 255, 255, 255, 255, kCentred);
 }

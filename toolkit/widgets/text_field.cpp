@@ -6,6 +6,7 @@
 #include "brisel/brisel.h"
 #include "common/fpu_mode.h"
 #include "common/number_text.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/widgets/text_keys.h"
 
@@ -203,13 +204,13 @@ void GUITextField::Process() {
 void GUITextField::Render() {
     const FpuModeScope ownMode;
     if (renderState == 0) return;
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
-    const float W = ToScreenY(width);
-    const float H = ToScreenY(height);
+    const float X = PixelX(x);
+    const float Y = PixelY(y);
+    const float W = PixelY(width);
+    const float H = PixelY(height);
     QueueRect(gui->texture, kWhite, X - W / 2, Y - H / 2, X + W / 2, Y + H / 2, kBoxLeftU, kBoxTopV, kBoxRightU,
               kBoxBottomV);
     // No caret and no mark of the focus.
-    DrawString(buffer, gui->font, x, y, height, kTextColour.r, kTextColour.g, kTextColour.b, kTextColour.a,
+    QueueString(buffer, gui->font, x, y, height, kTextColour.r, kTextColour.g, kTextColour.b, kTextColour.a,
                kCentred);
 }
