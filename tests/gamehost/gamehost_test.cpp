@@ -1116,3 +1116,72 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
         for (const std::string& text : c.said) EXPECT_NE(r.err.find(text), std::string::npos) << c.what << ": " << r.err;
     }
 }
+
+// --- mods built in the Microsoft ABI beside the plug-in -----------------------
+
+namespace {
+
+// TestMod.asi's report (tests/gamehost/mod/test_mod.cpp).
+struct ModReport {
+    int32_t frames, buttons, sliders, swatches, wrongCasts, deleted, processed, rendered, renderedAfterProcess;
+};
+
+// Runs the game build with `mod` beside it from the generated game directory,
+// `frames` frames at the game thread's modes, and gives the last picture.
+hostsim::Picture RunWithMod(const std::string& mod, int frames, std::string& failure) {
+    const fs::path before = fs::current_path();
+    fs::current_path(PX_GAME_TREE);
+    hostsim::NewHost();
+    hostsim::SetWorldMoves(false);
+    std::string error;
+    hostsim::Picture picture;
+    if (!StartGameBuild(PX_GAME_BUILD_DIR, error, kGameThreadControlWord, kGameThreadMxcsr, {mod})) {
+        failure = error;
+    } else {
+        for (int i = 0; i < frames && GameBuildFailure().empty(); ++i) hostsim::Frame(16);
+        failure = GameBuildFailure();
+        picture = hostsim::RenderLastFrame();
+    }
+    fs::current_path(before);
+    return picture;
+}
+
+}  // namespace
+
+// Another author's mod, compiled against brisel.h in the Microsoft ABI, runs
+// from its own hook after the plug-in's: its element subclass is processed
+// and drawn by Brisel's window through the vtable, dynamic_cast tells Brisel's
+// widgets and its own class apart across the DLLs, a widget it creates and
+// deletes frees its text in Brisel, and its window draws as the golden.
+TEST(GameBuildMods, TestModSubclassesElementsAndDrawsItsWindow) {
+    std::string failure;
+    const hostsim::Picture picture = RunWithMod(PX_TEST_MOD, 3, failure);
+    ASSERT_EQ(failure, "");
+    const GuestProcess* process = GuestProcess::Current();
+    ASSERT_NE(process, nullptr);
+    const uint32_t reportAddress = FindExport(process->Images().back(), "TestModReport");
+    ASSERT_NE(reportAddress, 0u);
+    ModReport report;
+    std::memcpy(&report, reinterpret_cast<const void*>(static_cast<uintptr_t>(reportAddress)), sizeof report);
+    EXPECT_EQ(report.frames, 3);
+    EXPECT_EQ(report.buttons, 1);
+    EXPECT_EQ(report.sliders, 1);
+    EXPECT_EQ(report.swatches, 1);
+    EXPECT_EQ(report.wrongCasts, 0);
+    EXPECT_EQ(report.deleted, 1);
+    // The window called the mod's Process, then its Render, in each frame.
+    EXPECT_EQ(report.processed, 3);
+    EXPECT_EQ(report.rendered, 3);
+    EXPECT_EQ(report.renderedAfterProcess, 3);
+    EXPECT_TRUE(MatchesGolden(picture, "mod_test_window"));
+    StopGameBuild();
+}
+
+// The SDK's example mod, built with this toolchain, shows its window.
+TEST(GameBuildMods, SdkExampleShowsItsWindow) {
+    std::string failure;
+    const hostsim::Picture picture = RunWithMod(PX_HELLO_WINDOW, 2, failure);
+    ASSERT_EQ(failure, "");
+    EXPECT_TRUE(MatchesGolden(picture, "mod_hello_window"));
+    StopGameBuild();
+}
