@@ -526,7 +526,7 @@ void Machine::Finish(uint32_t esp, const GuestCall& call, const Native& native) 
         return;
     }
     lastHostCall_ = native.name;
-    const uint32_t returnTo = call.ReturnAddress();
+    const uint32_t returnTo = call.continueAt_ != 0 ? call.continueAt_ : call.ReturnAddress();
     const uint32_t popped = native.convention == Convention::Cdecl ? 0 : 4 * static_cast<uint32_t>(native.stackArgs);
     SetReg(uc_, UC_X86_REG_EAX, call.eax_);
     SetReg(uc_, UC_X86_REG_ESP, esp + 4 + popped);

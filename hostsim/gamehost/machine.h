@@ -58,6 +58,9 @@ public:
     void ReturnDouble(double value);
     // Stops the emulation with this message.
     void Fail(const std::string& message) { failure_ = message; }
+    // Goes on at `address` instead of the return address (the arguments
+    // popped as the convention says, EAX as returned).
+    void ContinueAt(uint32_t address) { continueAt_ = address; }
 
 private:
     friend class Machine;
@@ -67,6 +70,7 @@ private:
     uint32_t eax_ = 0;
     enum class X87 { None, Float, Double } x87_ = X87::None;
     double x87Value_ = 0;
+    uint32_t continueAt_ = 0;
     std::string failure_;
 };
 

@@ -50,53 +50,6 @@ void WindowsApi::State::AddCrtStartup() {
         c.Fail("the C runtime gave up (_amsg_exit " + std::to_string(c.Arg(0)) + ")");
     });
     Crt("abort", 0, [](GuestCall& c) { c.Fail("the guest called abort()"); });
-    // C++ exceptions in the Microsoft ABI. Dispatching one (the frames'
-    // handlers, the catch and the unwinding) is not emulated: a throw stops the
-    // emulation, naming the thrown type. The frame handler is only ever called
-    // by a dispatch.
-    Def("msvcrt.dll", "_CxxThrowException", Convention::Stdcall, 2, [](GuestCall& c) {
-        // ThrowInfo: attributes, destructor, forward-compat handler, catchable
-        // types {count, CatchableType*...}; a CatchableType's type descriptor
-        // at +4 holds the decorated name at +8.
-        std::string type = "?";
-        const uint32_t throwInfo = c.Arg(1);
-        if (throwInfo != 0) {
-            const uint32_t catchable = *P<uint32_t>(throwInfo + 12);
-            if (catchable != 0 && *P<uint32_t>(catchable) != 0) {
-                const uint32_t descriptor = *P<uint32_t>(*P<uint32_t>(catchable + 4) + 4);
-                if (descriptor != 0) type = Str(descriptor + 8);
-            }
-        }
-        c.Fail("the guest threw a C++ exception of type " + type + " (exception dispatch is not emulated)");
-    });
-    // dynamic_cast in the Microsoft ABI: the object's complete-object locator
-    // (the word before its vftable) leads to its class's list of bases, each
-    // with its type descriptor and its place in the object. Types are
-    // compared by decorated name, as each module has its own descriptors.
-    // Classes with virtual bases are not handled (ours have none).
-    Crt("__RTDynamicCast", 5, [](GuestCall& c) {
-        const uint32_t object = c.Arg(0), target = c.Arg(3);
-        const bool reference = c.Arg(4) != 0;
-        if (object == 0) return c.Return(0);
-        const auto word = [](uint32_t address) { return *P<uint32_t>(address); };
-        const uint32_t locator = word(word(object) - 4);
-        const uint32_t complete = object - word(locator + 4);
-        const uint32_t hierarchy = word(locator + 16);
-        const char* wanted = Str(target + 8);
-        if ((word(hierarchy + 4) & 3) == 0) {
-            const uint32_t bases = word(hierarchy + 12);
-            for (uint32_t i = 0; i < word(hierarchy + 8); ++i) {
-                const uint32_t base = word(bases + 4 * i);
-                if (std::strcmp(Str(word(base) + 8), wanted) == 0 && static_cast<int32_t>(word(base + 12)) == -1)
-                    return c.Return(complete + word(base + 8));
-            }
-        } else {
-            return c.Fail(std::string("dynamic_cast to ") + wanted + " through multiple or virtual inheritance");
-        }
-        if (reference) return c.Fail(std::string("dynamic_cast to ") + wanted + " failed (std::bad_cast)");
-        c.Return(0);
-    });
-    Crt("__CxxFrameHandler3", 0, [](GuestCall& c) { c.Fail("__CxxFrameHandler3 called outside a dispatch"); });
     Crt("_assert", 3, [](GuestCall& c) {
         const char* what = Str(c.Arg(0));
         const char* file = Str(c.Arg(1));

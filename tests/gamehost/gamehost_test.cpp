@@ -1117,6 +1117,27 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
     }
 }
 
+// C++ exceptions inside a DLL of the Microsoft ABI, dispatched as msvcrt
+// does: the frames left destroy their objects, the first catch whose type the
+// object has (by a base class, by value through the copy constructor, or
+// catch (...)) runs, and execution goes on after it; a throw from inside a
+// catch block is caught further out; one nobody catches stops the emulation.
+TEST_F(GuestDll, ThrowsAndCatchesCppExceptionsInside) {
+    EXPECT_EQ(Call("GuestCatch", {static_cast<uint32_t>(-1)}), 100u);  // no throw
+    // Thrown three frames down: their three objects and the try's one
+    // destroyed, caught as logic_error, "deep" is 4 characters.
+    EXPECT_EQ(Call("GuestCatch", {2}), 1044u);
+    EXPECT_EQ(Call("GuestCatch", {0}), 1024u);
+    EXPECT_EQ(Call("GuestCatchSecondHandler"), 2u);  // an out_of_range is no runtime_error
+    EXPECT_EQ(Call("GuestCatchByValue", {37}), 37u);
+    EXPECT_EQ(Call("GuestCatchAnything"), 1u);
+    EXPECT_EQ(Call("GuestCatchRethrown"), 12u);  // "outer: inner"
+    EXPECT_EQ(Call("GuestCatch", {1}), 1034u);   // and again, after all that
+    const std::string failure = Fails("GuestThrowUncaught");
+    EXPECT_NE(failure.find("nothing catches"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(".?AVruntime_error@std@@"), std::string::npos) << failure;
+}
+
 // --- mods built in the Microsoft ABI beside the plug-in -----------------------
 
 namespace {

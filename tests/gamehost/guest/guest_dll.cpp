@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "common/host_table.h"
 #include "core/hook_library.h"
@@ -201,6 +203,69 @@ GUEST_API unsigned long GuestParseUnsigned(const char* text, int* used, int* err
 }
 GUEST_API int GuestKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 GUEST_API int GuestThreadValue() { return ++tThreadValue; }
+
+// C++ exceptions thrown and caught inside the DLL, as the shaping library
+// does: destructors of the frames left, a catch by a base class, by value
+// (a copy constructor), catch (...), and a throw from inside a catch block.
+namespace {
+struct Counted {
+    int* count;
+    ~Counted() { ++*count; }
+};
+[[gnu::noinline]] void ThrowFrom(int depth, int* destroyed) {
+    Counted here{destroyed};
+    if (depth > 0) ThrowFrom(depth - 1, destroyed);
+    else throw std::out_of_range("deep");
+}
+struct Problem {
+    std::string what;
+};
+}  // namespace
+GUEST_API int GuestCatch(int depth) {
+    int destroyed = 0;
+    try {
+        Counted outer{&destroyed};
+        if (depth >= 0) ThrowFrom(depth, &destroyed);
+        return 100 + destroyed;
+    } catch (const std::logic_error& e) {
+        return 1000 + destroyed * 10 + static_cast<int>(std::strlen(e.what()));
+    }
+}
+GUEST_API int GuestCatchSecondHandler() {
+    try {
+        throw std::out_of_range("range");
+    } catch (const std::runtime_error&) {
+        return 1;
+    } catch (const std::logic_error&) {
+        return 2;
+    }
+}
+GUEST_API int GuestCatchByValue(int length) {
+    try {
+        throw Problem{std::string(static_cast<size_t>(length), 'x')};
+    } catch (Problem p) {
+        return static_cast<int>(p.what.size());
+    }
+}
+GUEST_API int GuestCatchAnything() {
+    try {
+        throw 7;
+    } catch (...) {
+        return 1;
+    }
+}
+GUEST_API int GuestCatchRethrown() {
+    try {
+        try {
+            throw std::runtime_error("inner");
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string("outer: ") + e.what());
+        }
+    } catch (const std::exception& e) {
+        return static_cast<int>(std::strlen(e.what()));
+    }
+}
+GUEST_API void GuestThrowUncaught() { throw std::runtime_error("nobody catches this"); }
 
 // Failures: an import nobody serves, a store to unmapped memory, an invalid
 // instruction, an x87 value left behind.
