@@ -3,7 +3,7 @@
 # clang and lld-link. The C runtime and Windows come from the MinGW-w64
 # headers and import libraries (msvcrt.dll, kernel32.dll), the C++ library's
 # templates from MinGW's libstdc++ headers; what they leave to a compiled
-# library is in toolkit/runtime/msvc_runtime.cpp.
+# library is in common/msvc_runtime.cpp.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER clang)
@@ -42,7 +42,9 @@ set(CMAKE_CXX_FLAGS_INIT "-fgnuc-version=12.2 -D_X86_=1 -D__CRT__NO_INLINE ${px_
 # has; nothing of a Visual C++ install (no default libraries, no manifest).
 # No SafeSEH table: the GNU objects of libstdc++.a and libgcc.a and the
 # MinGW import libraries do not declare their handlers (they have none).
-set(px_link_flags "-fuse-ld=lld -nostdlib -Wl,/nodefaultlib -Wl,/manifest:no -Wl,/safeseh:no")
+# The include flags above reach the link line too, where they mean nothing.
+set(px_link_flags
+    "-fuse-ld=lld -nostdlib -Wl,/nodefaultlib -Wl,/manifest:no -Wl,/safeseh:no -Wno-unused-command-line-argument")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${px_link_flags}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${px_link_flags}")
 set(CMAKE_C_STANDARD_LIBRARIES
