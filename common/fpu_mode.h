@@ -24,6 +24,13 @@ inline constexpr uint32_t kOwnMxcsr = 0x1F80;
 // into a library; only a caller in another mode pays for the write.
 inline constexpr uint32_t kMxcsrFlags = 0x003F;
 
+// The arithmetic a scope guards belongs in a function the scope's holder
+// calls, marked so: the compiler moves arithmetic on registers across the
+// mode changes (which are only memory barriers to it), and a value computed
+// from the arguments, or returned, would otherwise be rounded in the
+// caller's modes. A call is never moved across them.
+#define PX_OUTSIDE_SCOPE [[gnu::noinline]]
+
 class FpuModeScope {
 public:
     // A caller in our modes (the toolkit's own nested calls, the plug-in's

@@ -483,15 +483,22 @@ float LinuxHeightToWidth(int width, int height, float length) {
 
 }  // namespace
 
-// A mod calls the toolkit from its own hook, at the game thread's 24-bit
-// precision, not through the plug-in's callbacks: the toolkit's layout sets
-// its own mode and gives the Linux build's results in either (without it,
-// about one length in twenty differs at the game's mode).
-TEST(GameBuildDlls, ToolkitLayoutIsTheSameInEveryX87Mode) {
+// A mod calls the toolkit from its own hook, in whatever modes the game's
+// thread has, not through the plug-in's callbacks: the toolkit's layout sets
+// its own modes and gives the Linux build's results in each, then the
+// caller's modes back. Its arithmetic is SSE's, so the x87 precision changes
+// nothing and the SSE rounding everything (without the toolkit's scope, most
+// lengths come out otherwise rounded toward zero, up or down).
+TEST(GameBuildDlls, ToolkitLayoutIsTheSameInEveryFpuMode) {
     const std::string toolkit = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
     ASSERT_FALSE(toolkit.empty()) << PX_GAME_BUILD_DIR;
     const int sizes[][2] = {{1280, 720}, {1366, 768}, {1600, 900}, {1280, 1024}};
-    int differentAtGameMode = 0, differentAtOwnMode = 0;
+    struct Mode {
+        uint16_t controlWord;
+        uint32_t mxcsr;
+    };
+    const Mode modes[] = {{kGameThreadControlWord, 0x1F80}, {0x37F, 0x1F80}, {kGameThreadControlWord, 0x7F80},
+                          {kGameThreadControlWord, 0x3F80}, {0x27F, 0x5F80}};
     for (const auto& [width, height] : sizes) {
         hostsim::HostConfig config;
         config.screenWidth = width;
@@ -505,20 +512,23 @@ TEST(GameBuildDlls, ToolkitLayoutIsTheSameInEveryX87Mode) {
         const uint32_t heightToWidth = FindExport(process->Images().back(), "?HeightToWidth@@YAMM@Z");
         ASSERT_NE(heightToWidth, 0u);
         Machine& cpu = process->Cpu();
-        for (const uint16_t mode : {kGameThreadControlWord, uint16_t{0x37F}}) {
-            ASSERT_TRUE(cpu.SetFpuControlWord(mode));
-            for (int k = 1; k <= 1000; ++k) {
-                const float length = static_cast<float>(k) * 0.25f;
+        for (const Mode& mode : modes) {
+            int different = 0;
+            for (int k = 1; k <= 300; ++k) {
+                ASSERT_TRUE(cpu.SetFpuControlWord(mode.controlWord));
+                ASSERT_TRUE(cpu.SetMxcsr(mode.mxcsr));
+                const float length = static_cast<float>(k) * 1.37f;
                 double st0 = 0;
                 ASSERT_TRUE(cpu.Call(heightToWidth, {Bits(length)}, Convention::Cdecl, nullptr, &st0))
                     << cpu.Failure();
-                if (Bits(static_cast<float>(st0)) != Bits(LinuxHeightToWidth(width, height, length)))
-                    ++(mode == kGameThreadControlWord ? differentAtGameMode : differentAtOwnMode);
+                if (Bits(static_cast<float>(st0)) != Bits(LinuxHeightToWidth(width, height, length))) ++different;
+                ASSERT_EQ(cpu.FpuControlWord(), mode.controlWord);
+                ASSERT_EQ(cpu.Mxcsr() & ~0x3Fu, mode.mxcsr);  // its flags aside
             }
+            EXPECT_EQ(different, 0) << width << "x" << height << ", x87 " << std::hex << mode.controlWord
+                                    << ", MXCSR " << mode.mxcsr;
         }
     }
-    EXPECT_EQ(differentAtOwnMode, 0);
-    EXPECT_EQ(differentAtGameMode, 0);
 }
 
 // The toolkit's number texts are its own: "%g" as the C library writes it in
@@ -1194,6 +1204,12 @@ TEST(GameBuildMods, TestModSubclassesElementsAndDrawsItsWindow) {
     EXPECT_EQ(report.processed, 3);
     EXPECT_EQ(report.rendered, 3);
     EXPECT_EQ(report.renderedAfterProcess, 3);
+    // new and delete of any element reach Brisel's heap, whatever the mod's runtime.
+    const std::vector<PeImport>& imports = process->Images().back().imports;
+    for (const char* name : {"??2GUIElement@@SAPAXI@Z", "??3GUIElement@@SAXPAX@Z"})
+        EXPECT_TRUE(std::any_of(imports.begin(), imports.end(),
+                                [name](const PeImport& i) { return i.dll == "Brisel.fp" && i.name == name; }))
+            << name;
     EXPECT_TRUE(MatchesGolden(picture, "mod_test_window"));
     StopGameBuild();
 }

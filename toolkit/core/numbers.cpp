@@ -10,13 +10,15 @@ namespace {
 
 char gSharedText[kSharedTextSize];
 
+PX_OUTSIDE_SCOPE double RoundedHalfUp(double x) { return std::floor(x + 0.5); }
+
 }  // namespace
 
 char* SharedText() { return gSharedText; }
 
 double RoundFloat(double x) {
     const FpuModeScope ownMode;
-    return std::floor(x + 0.5);
+    return RoundedHalfUp(x);
 }
 
 char* FloatToString(float f) {

@@ -15,8 +15,8 @@ void QueueRect(HostTexture* texture, QuadColour colour, float left, float top, f
     QueueRectInto(*Host().DrawQueue, texture, colour, {left, top, right, bottom, uLeft, vTop, uRight, vBottom});
 }
 
-void QueueTexturedRect(HostTexture* texture, float left, float top, float right, float bottom, float uLeft,
-                       float vTop, float uRight, float vBottom) {
+void QueueTexturedRect(HostTexture* texture, float left, float top, float right, float bottom,
+                       float uLeft, float vTop, float uRight, float vBottom) {
     QueueRect(texture, kWhite, left, top, right, bottom, uLeft, vTop, uRight, vBottom);
 }
 

@@ -157,7 +157,7 @@ int GetTextWidth(GUIFont* font, const char* text) {
     return TextWidth(font, text);
 }
 
-int QueueString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
+PX_OUTSIDE_SCOPE int QueueString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
                 uint8_t a, int alignment) {
     if (text == nullptr || text[0] == '\0' || font == nullptr) return 0;
     // One look-up of the host for the whole line.
@@ -191,17 +191,25 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
     return QueueString(text, font, x, y, size, r, g, b, a, alignment);
 }
 
-void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
-               uint8_t a) {
-    const FpuModeScope ownMode;
+namespace {
+
+PX_OUTSIDE_SCOPE void QueueGlyphAt(unsigned char ch, GUIFont* font, float x, float y, float size, QuadColour colour) {
     // A control character has no cell to draw.
     const unsigned cell = CellOf(ch);
     if (font == nullptr || !(HasGlyph(cell) || IsHighCell(cell))) return;
     CommandRun run = StartRun(*Host().DrawQueue);
-    const GlyphLine line = LineOf(run, *font, y, size, QuadColour{r, g, b, a});
+    const GlyphLine line = LineOf(run, *font, y, size, colour);
     if (cell < kSecondFirstCell)
         QueueGlyph(line, cell, x);
     else
         QueueUpperGlyph(line, *font, cell, x);
     EndRun(run);
+}
+
+}  // namespace
+
+void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t a) {
+    const FpuModeScope ownMode;
+    QueueGlyphAt(ch, font, x, y, size, QuadColour{r, g, b, a});
 }

@@ -11,13 +11,13 @@ Screen ScreenNow() { return ScreenOf(Host()); }
 
 }  // namespace
 
-float PixelX(float x) { return PixelsX(ScreenNow(), x); }
+PX_OUTSIDE_SCOPE float PixelX(float x) { return PixelsX(ScreenNow(), x); }
 
-float PixelY(float y) { return PixelsY(ScreenNow(), y); }
+PX_OUTSIDE_SCOPE float PixelY(float y) { return PixelsY(ScreenNow(), y); }
 
-float LayoutX(float px) { return static_cast<float>(px * kLayoutSpan / static_cast<long double>(ScreenNow().width)); }
+PX_OUTSIDE_SCOPE float LayoutX(float px) { return static_cast<float>(px * kLayoutSpan / static_cast<long double>(ScreenNow().width)); }
 
-float WidthOf(float length) { return WidthUnits(ScreenNow(), length); }
+PX_OUTSIDE_SCOPE float WidthOf(float length) { return WidthUnits(ScreenNow(), length); }
 
 float ToScreenX(float x) {
     const FpuModeScope ownMode;
