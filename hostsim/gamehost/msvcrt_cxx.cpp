@@ -25,7 +25,12 @@ using namespace windows;
 
 namespace {
 
-uint32_t Word(uint32_t address) { return *P<uint32_t>(address); }
+// Guest words, wherever they lie (an instruction's operand need not be aligned).
+uint32_t Word(uint32_t address) {
+    uint32_t value;
+    std::memcpy(&value, P<void>(address), 4);
+    return value;
+}
 int32_t Signed(uint32_t address) { return static_cast<int32_t>(Word(address)); }
 
 constexpr uint32_t kChainEnd = 0xFFFFFFFF;
@@ -151,7 +156,7 @@ void WindowsApi::State::AddCrtCxx() {
         // The frames from the innermost out, until one catches.
         for (uint32_t node = Word(machine.Teb()); node != kChainEnd && node != 0; node = Word(node)) {
             const uint32_t handler = Word(node + 4);
-            const uint32_t funcInfo = *P<uint8_t>(handler) == 0xB8 ? *P<uint32_t>(handler + 1) : 0;
+            const uint32_t funcInfo = *P<uint8_t>(handler) == 0xB8 ? Word(handler + 1) : 0;
             const uint32_t magic = funcInfo != 0 ? Word(funcInfo) : 0;
             if (magic < kFuncInfoMagicFirst || magic > kFuncInfoMagicLast)
                 return c.Fail("C++ exception of type " + thrown + " met a frame that is not C++'s");
