@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -105,6 +107,28 @@ PX_DIVISION_HELPER(_aullrem, "umoddi3")
 // standard wants.
 extern "C" void __std_terminate() { std::abort(); }
 
+// A function whose locals pass a page asks for its stack through _chkstk
+// (EAX: the bytes), which touches each new page in order, as Windows grows a
+// thread's stack only into the page below the lowest one touched, and moves
+// ESP down itself.
+extern "C" __attribute__((naked)) void _chkstk() {
+    __asm__(
+        "pushl %ecx\n"
+        "leal 8(%esp), %ecx\n"  // the caller's ESP before the call
+        "1: cmpl $0x1000, %eax\n"
+        "jb 2f\n"
+        "subl $0x1000, %ecx\n"
+        "testl %eax, (%ecx)\n"
+        "subl $0x1000, %eax\n"
+        "jmp 1b\n"
+        "2: subl %eax, %ecx\n"
+        "testl %eax, (%ecx)\n"
+        "movl %esp, %eax\n"
+        "movl %ecx, %esp\n"     // the caller's ESP less the bytes
+        "movl (%eax), %ecx\n"
+        "jmpl *4(%eax)\n");     // back to the caller
+}
+
 // --- the C++ library's compiled part ------------------------------------------
 
 // libstdc++'s headers leave these to its library, which is compiled in the
@@ -167,12 +191,47 @@ PX_LOGIC_ERROR(out_of_range, logic_error)
 PX_LOGIC_ERROR(invalid_argument, logic_error)
 #undef PX_LOGIC_ERROR
 
+bad_array_new_length::~bad_array_new_length() noexcept {}
+const char* bad_array_new_length::what() const noexcept { return "std::bad_array_new_length"; }
+bad_function_call::~bad_function_call() noexcept {}
+const char* bad_function_call::what() const noexcept { return "std::bad_function_call"; }
+
 // What the containers call when asked the impossible.
 void __throw_bad_alloc() { throw bad_alloc(); }
 void __throw_length_error(const char* message) { throw length_error(message); }
 void __throw_logic_error(const char* message) { throw logic_error(message); }
 void __throw_out_of_range(const char* message) { throw out_of_range(message); }
 void __throw_invalid_argument(const char* message) { throw invalid_argument(message); }
+void __throw_bad_array_new_length() { throw bad_array_new_length(); }
+void __throw_bad_function_call() { throw bad_function_call(); }
+
+// std::map and std::set: libstdc++'s red-black tree steps (its tree.o, which
+// needs nothing else), under their GNU names. Pointers and a bool, on the
+// stack in both ABIs.
+_Rb_tree_node_base* GnuTreeIncrement(_Rb_tree_node_base*) noexcept __asm__(
+    "__ZSt18_Rb_tree_incrementPSt18_Rb_tree_node_base");
+_Rb_tree_node_base* GnuTreeDecrement(_Rb_tree_node_base*) noexcept __asm__(
+    "__ZSt18_Rb_tree_decrementPSt18_Rb_tree_node_base");
+void GnuTreeInsert(bool, _Rb_tree_node_base*, _Rb_tree_node_base*, _Rb_tree_node_base&) noexcept __asm__(
+    "__ZSt29_Rb_tree_insert_and_rebalancebPSt18_Rb_tree_node_baseS0_RS_");
+_Rb_tree_node_base* GnuTreeErase(_Rb_tree_node_base*, _Rb_tree_node_base&) noexcept __asm__(
+    "__ZSt28_Rb_tree_rebalance_for_erasePSt18_Rb_tree_node_baseRS_");
+
+_Rb_tree_node_base* _Rb_tree_increment(_Rb_tree_node_base* x) throw() { return GnuTreeIncrement(x); }
+const _Rb_tree_node_base* _Rb_tree_increment(const _Rb_tree_node_base* x) throw() {
+    return GnuTreeIncrement(const_cast<_Rb_tree_node_base*>(x));
+}
+_Rb_tree_node_base* _Rb_tree_decrement(_Rb_tree_node_base* x) throw() { return GnuTreeDecrement(x); }
+const _Rb_tree_node_base* _Rb_tree_decrement(const _Rb_tree_node_base* x) throw() {
+    return GnuTreeDecrement(const_cast<_Rb_tree_node_base*>(x));
+}
+void _Rb_tree_insert_and_rebalance(const bool left, _Rb_tree_node_base* x, _Rb_tree_node_base* p,
+                                   _Rb_tree_node_base& header) throw() {
+    GnuTreeInsert(left, x, p, header);
+}
+_Rb_tree_node_base* _Rb_tree_rebalance_for_erase(_Rb_tree_node_base* const z, _Rb_tree_node_base& header) throw() {
+    return GnuTreeErase(z, header);
+}
 
 // Floating-point text: libstdc++'s own conversions, reached under their GNU
 // names (the archive's objects are linked in). Both ABIs pass the arguments on

@@ -1148,6 +1148,13 @@ TEST_F(GuestDll, ThrowsAndCatchesCppExceptionsInside) {
     EXPECT_NE(failure.find(".?AVruntime_error@std@@"), std::string::npos) << failure;
 }
 
+// The C++ library's compiled parts that the runtime support provides, and
+// _chkstk for a frame larger than a page.
+TEST_F(GuestDll, RuntimeSupportServesMapsAndLargeFrames) {
+    // 1 + 9 + 16 + 25 (4 erased), the last key 5, both ends of a 12 KB frame.
+    EXPECT_EQ(Call("GuestMapAndBigFrame", {5}), 51053u);
+}
+
 // --- mods built in the Microsoft ABI beside the plug-in -----------------------
 
 namespace {

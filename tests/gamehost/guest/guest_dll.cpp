@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -264,6 +265,21 @@ GUEST_API int GuestCatchRethrown() {
     } catch (const std::exception& e) {
         return static_cast<int>(std::strlen(e.what()));
     }
+}
+// What the runtime support adds to the C++ library's headers: std::map's
+// tree steps (insert, erase, both ways along), and a frame larger than a page
+// (_chkstk).
+GUEST_API int GuestMapAndBigFrame(int n) {
+    std::map<int, int> squares;
+    for (int i = n; i > 0; --i) squares[i] = i * i;
+    squares.erase(2);
+    int sum = 0;
+    for (const auto& [key, square] : squares) sum += square;
+    const int last = squares.rbegin()->first;
+    volatile char big[3 * 4096 + 100];
+    big[0] = 1;
+    big[sizeof big - 1] = 2;
+    return sum * 1000 + last * 10 + big[0] + big[sizeof big - 1];
 }
 GUEST_API void GuestThrowUncaught() { throw std::runtime_error("nobody catches this"); }
 
