@@ -24,15 +24,31 @@ inline constexpr uint32_t kOwnMxcsr = 0x1F80;
 // into a library; only a caller in another mode pays for the write.
 inline constexpr uint32_t kMxcsrFlags = 0x003F;
 
+// The arithmetic a scope guards belongs in a function the scope's holder
+// calls, marked so: the compiler moves arithmetic on registers across the
+// mode changes (which are only memory barriers to it), and a value computed
+// from the arguments, or returned, would otherwise be rounded in the
+// caller's modes. A call is never moved across them.
+#define PX_OUTSIDE_SCOPE [[gnu::noinline]]
+
 class FpuModeScope {
 public:
-    FpuModeScope() : savedControlWord_(ReadControlWord()), savedMxcsr_(ReadMxcsr()) {
-        if (savedControlWord_ != kOwnFpuControlWord) WriteControlWord(kOwnFpuControlWord);
-        if (OtherSseMode()) WriteMxcsr(kOwnMxcsr);
+    // A caller in our modes (the toolkit's own nested calls, the plug-in's
+    // callbacks) pays two reads and one test on the way out.
+    FpuModeScope()
+        : savedControlWord_(ReadControlWord()),
+          savedMxcsr_(ReadMxcsr()),
+          otherMode_(savedControlWord_ != kOwnFpuControlWord || OtherSseMode()) {
+        if (otherMode_) [[unlikely]] {
+            if (savedControlWord_ != kOwnFpuControlWord) WriteControlWord(kOwnFpuControlWord);
+            if (OtherSseMode()) WriteMxcsr(kOwnMxcsr);
+        }
     }
     ~FpuModeScope() {
-        if (OtherSseMode()) WriteMxcsr(savedMxcsr_);
-        if (savedControlWord_ != kOwnFpuControlWord) WriteControlWord(savedControlWord_);
+        if (otherMode_) [[unlikely]] {
+            if (OtherSseMode()) WriteMxcsr(savedMxcsr_);
+            if (savedControlWord_ != kOwnFpuControlWord) WriteControlWord(savedControlWord_);
+        }
     }
     FpuModeScope(const FpuModeScope&) = delete;
     FpuModeScope& operator=(const FpuModeScope&) = delete;
@@ -67,4 +83,5 @@ private:
 
     uint16_t savedControlWord_;
     uint32_t savedMxcsr_;
+    bool otherMode_;
 };

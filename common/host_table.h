@@ -99,8 +99,14 @@ struct HostTable {
     HostTextureCreateFn HostTextureCreate;
 };
 
-// The host this deliverable runs in.
+// The host this deliverable runs in. In the game build, a table of the fixed
+// addresses as static data (host_table_game.cpp), read in place.
+#if defined(_WIN32)
+extern const HostTable kGameHostTable;
+inline const HostTable& Host() { return kGameHostTable; }
+#else
 const HostTable& Host();
+#endif
 
 // Bytes of the camera patch site, as the host has them and as we patch them.
 inline constexpr uint8_t kCameraSiteHostBytes[2] = {0x89, 0x8E};

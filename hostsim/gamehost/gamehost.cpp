@@ -78,16 +78,20 @@ GuestProcess::~GuestProcess() {
 
 GuestProcess* GuestProcess::Current() { return gCurrent; }
 
-uint32_t GuestProcess::Hook(int id) const { return id > 0 && id < kHookIds ? hooks_[id] : 0; }
+uint32_t GuestProcess::Hook(int id) const {
+    return id > 0 && id < kHookIds && !hooks_[id].empty() ? hooks_[id].front() : 0;
+}
 
 void GuestProcess::RunHook(int id) {
-    const uint32_t callback = Hook(id);
-    if (callback == 0) return;
-    // The game's thread has its own modes whatever an earlier callback left
-    // behind: each call starts from them, as in the game.
-    machine_->SetFpuControlWord(hookControlWord_);
-    machine_->SetMxcsr(hookMxcsr_);
-    machine_->Call(callback, {}, Convention::Cdecl);
+    if (id <= 0 || id >= kHookIds) return;
+    const std::vector<uint32_t> callbacks = hooks_[id];
+    for (const uint32_t callback : callbacks) {
+        // The game's thread has its own modes whatever an earlier callback left
+        // behind: each call starts from them, as in the game.
+        machine_->SetFpuControlWord(hookControlWord_);
+        machine_->SetMxcsr(hookMxcsr_);
+        if (!machine_->Call(callback, {}, Convention::Cdecl)) return;
+    }
 }
 
 bool GuestProcess::SetHookMxcsr(uint32_t value) {
@@ -115,7 +119,7 @@ bool GuestProcess::BindImport(const PeImage& image, const PeImport& imp, std::st
         target = machine_->AddStub(label, Convention::Cdecl, 2, [this](GuestCall& call) {
             const int32_t id = static_cast<int32_t>(call.Arg(0));
             if (id <= 0 || id >= kHookIds) return;  // the hook library knows no other ids
-            hooks_[id] = call.Arg(1);
+            hooks_[id].push_back(call.Arg(1));
             AddHook(id, kHookTrampolines[id]);
         });
     } else if (const ImportDef* def = imp.byOrdinal ? nullptr : api_->Find(imp.dll, imp.name)) {
@@ -272,7 +276,7 @@ std::string SwappedFiles(const std::string& toolkit, const std::string& plugin) 
 }
 
 bool StartGameBuild(const std::string& directory, std::string& error, uint16_t hookControlWord,
-                    uint32_t hookMxcsr) {
+                    uint32_t hookMxcsr, const std::vector<std::string>& mods) {
     StopGameBuild();
     if ((hookMxcsr & ~kMxcsrWritable) != 0) {
         char text[80];
@@ -296,6 +300,11 @@ bool StartGameBuild(const std::string& directory, std::string& error, uint16_t h
         gGameBuild.reset();
         return false;
     }
+    for (const std::string& mod : mods)
+        if (!gGameBuild->Load(mod, error)) {
+            gGameBuild.reset();
+            return false;
+        }
     // One line however many there are; the callers can list them (UnservedImports).
     if (const std::vector<std::string>& unserved = gGameBuild->Unserved(); !unserved.empty())
         std::fprintf(stderr, "game build: %zu imports nothing serves (a call stops the game), the first %s\n",
@@ -309,6 +318,12 @@ bool StartGameBuild(const std::string& directory, std::string& error, uint16_t h
 void StopGameBuild() { gGameBuild.reset(); }
 
 std::string GameBuildFailure() { return gGameBuild ? gGameBuild->Cpu().Failure() : ""; }
+
+void CountGameBuildInstructions() {
+    if (gGameBuild) gGameBuild->Cpu().CountInstructions();
+}
+
+uint64_t GameBuildInstructions() { return gGameBuild ? gGameBuild->Cpu().Instructions() : 0; }
 
 std::vector<std::string> UnservedImports() { return gGameBuild ? gGameBuild->Unserved() : std::vector<std::string>{}; }
 

@@ -35,11 +35,12 @@ public:
     const PeImage* Image(const std::string& name) const;
     // Imports nothing serves, as "DLL!name"; a call stops the emulation.
     const std::vector<std::string>& Unserved() const { return unserved_; }
-    // The guest callback registered for a hook id, 0 for none.
+    // The first guest callback registered for a hook id, 0 for none.
     uint32_t Hook(int id) const;
-    // Runs the guest's callback for a hook id, as the game's main thread
-    // calls it: with the x87 and SSE in that thread's modes (HookControlWord,
-    // HookMxcsr).
+    // Runs the guest's callbacks for a hook id in the order they were
+    // registered (the plug-in's, then each mod's), as the game's main thread
+    // calls them: each with the x87 and SSE in that thread's modes
+    // (HookControlWord, HookMxcsr).
     void RunHook(int id);
     // The x87 control word the game's thread has when it calls the hooks:
     // kGameThreadControlWord unless chosen otherwise.
@@ -69,7 +70,7 @@ private:
     std::unique_ptr<WindowsApi> api_;
     std::vector<PeImage> images_;
     std::vector<std::string> unserved_;
-    uint32_t hooks_[3] = {};
+    std::vector<uint32_t> hooks_[3];
     uint16_t hookControlWord_ = kGameThreadControlWord;
     uint32_t hookMxcsr_ = kGameThreadMxcsr;
     uint32_t tlsArray_ = 0;
@@ -89,9 +90,11 @@ std::string SwappedFiles(const std::string& toolkit, const std::string& plugin);
 // (after hostsim::NewHost) and attaches them. False with the reason in
 // `error`. Imports nobody serves are listed on stderr and fail when called.
 // The hooks are called with the x87 control word `hookControlWord` and the
-// MXCSR `hookMxcsr`.
+// MXCSR `hookMxcsr`. `mods` are further DLLs (paths), loaded after the
+// plug-in as the game loads other mods beside it.
 bool StartGameBuild(const std::string& directory, std::string& error,
-                    uint16_t hookControlWord = kGameThreadControlWord, uint32_t hookMxcsr = kGameThreadMxcsr);
+                    uint16_t hookControlWord = kGameThreadControlWord, uint32_t hookMxcsr = kGameThreadMxcsr,
+                    const std::vector<std::string>& mods = {});
 
 // Unloads the DLLs; the host's hooks into them then do nothing.
 void StopGameBuild();
@@ -99,6 +102,10 @@ void StopGameBuild();
 // Why the emulated DLLs stopped (a fault, an import nobody serves, a call
 // that never returned); empty while they run.
 std::string GameBuildFailure();
+
+// Counts the instructions the DLLs execute from here on; how many so far.
+void CountGameBuildInstructions();
+uint64_t GameBuildInstructions();
 
 // The imports of the loaded DLLs that nothing serves, as "DLL!name".
 std::vector<std::string> UnservedImports();

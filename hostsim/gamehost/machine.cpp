@@ -173,6 +173,18 @@ Machine::~Machine() {
     if (low_ != nullptr) munmap(low_, lowSize_);
 }
 
+void Machine::CountInstructions() {
+    if (counting_) return;
+    counting_ = true;
+    uc_hook hook;
+    uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(+[](uc_struct*, uint64_t, uint32_t, void* count) {
+                    ++*static_cast<uint64_t*>(count);
+                }),
+                &instructions_, 1, 0);
+    // Code translated before has no counting in it.
+    uc_ctl_flush_tlb(uc_);
+}
+
 bool Machine::Setup(std::string& error) {
     if (uc_open(UC_ARCH_X86, UC_MODE_32, &uc_) != UC_ERR_OK) return error = "cannot start the x86 emulator", false;
     lowSize_ = size_t{kStubBytes} + kStaticBytes + kStackBytes + kHeapBytes;
@@ -514,7 +526,7 @@ void Machine::Finish(uint32_t esp, const GuestCall& call, const Native& native) 
         return;
     }
     lastHostCall_ = native.name;
-    const uint32_t returnTo = call.ReturnAddress();
+    const uint32_t returnTo = call.continueAt_ != 0 ? call.continueAt_ : call.ReturnAddress();
     const uint32_t popped = native.convention == Convention::Cdecl ? 0 : 4 * static_cast<uint32_t>(native.stackArgs);
     SetReg(uc_, UC_X86_REG_EAX, call.eax_);
     SetReg(uc_, UC_X86_REG_ESP, esp + 4 + popped);

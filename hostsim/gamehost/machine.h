@@ -58,6 +58,9 @@ public:
     void ReturnDouble(double value);
     // Stops the emulation with this message.
     void Fail(const std::string& message) { failure_ = message; }
+    // Goes on at `address` instead of the return address (the arguments
+    // popped as the convention says, EAX as returned).
+    void ContinueAt(uint32_t address) { continueAt_ = address; }
 
 private:
     friend class Machine;
@@ -67,6 +70,7 @@ private:
     uint32_t eax_ = 0;
     enum class X87 { None, Float, Double } x87_ = X87::None;
     double x87Value_ = 0;
+    uint32_t continueAt_ = 0;
     std::string failure_;
 };
 
@@ -117,6 +121,11 @@ public:
     uint32_t Mxcsr() const;
     bool SetMxcsr(uint32_t value);
 
+    // Counts every guest instruction executed from here on (a served
+    // function counts as one); the emulation runs slower while it counts.
+    void CountInstructions();
+    uint64_t Instructions() const { return instructions_; }
+
     // The TEB's slot array for static TLS blocks.
     void SetTlsArray(uint32_t address);
     uint32_t Teb() const { return teb_; }
@@ -158,6 +167,8 @@ private:
     uint32_t heapBase_ = 0, heapSize_ = 0, heapUsed_ = 0;
     std::vector<uint32_t> heapFree_[32];  // free blocks by size class
     uint32_t teb_ = 0;
+    uint64_t instructions_ = 0;
+    bool counting_ = false;
     uint32_t sentinel_ = 0;   // return address that ends a Call
     uint32_t scratch_ = 0;    // an x87 result on its way to the guest
     uint32_t returnSlot_ = 0;

@@ -58,9 +58,12 @@ int main(int argc, char** argv) {
         "px-gamehost"};
     std::string build, gameDirectory = PX_GAME_TREE;
     int frames = 60;
+    bool countInstructions = false;
     app.add_option("DIR", build, "where Pelorix.asi and Brisel.fp are (a game directory or build/game)")->required();
     app.add_option("--game-dir", gameDirectory, "game directory; becomes the current directory")->capture_default_str();
     app.add_option("--frames", frames, "frames of 16 ms to run after the check's own")->capture_default_str();
+    app.add_flag("--instructions", countInstructions,
+                 "count the emulated instructions of the last frame (settings screen open; slower)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -93,8 +96,12 @@ int main(int argc, char** argv) {
         if (MovesMouse(i)) hostsim::MoveMouse(7, -4);
         if (!RunFrame(i)) return 1;
     }
-    for (int i = 1; i <= frames; ++i)
+    if (countInstructions) gamehost::CountGameBuildInstructions();
+    uint64_t beforeLast = 0;
+    for (int i = 1; i <= frames; ++i) {
+        beforeLast = gamehost::GameBuildInstructions();
         if (!RunFrame(kCheckFrames + i)) return 1;
+    }
     const size_t commands = hostsim::LastFrameCommands().size();
     const int total = kCheckFrames + frames;
     if (commands == 0) {
@@ -104,6 +111,9 @@ int main(int argc, char** argv) {
     }
     std::printf("ran %d frames (free camera, animation windows, settings screen); %zu draw commands in the last\n",
                 total, commands);
+    if (countInstructions)
+        std::printf("%llu instructions in the last frame\n",
+                    static_cast<unsigned long long>(gamehost::GameBuildInstructions() - beforeLast));
     gamehost::StopGameBuild();
     return 0;
 }

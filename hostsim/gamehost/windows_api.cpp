@@ -10,6 +10,7 @@ WindowsApi::WindowsApi(Machine& machine) : state_(std::make_unique<State>(machin
     state_->AddKernel32();
     state_->AddUser32();
     state_->AddCrtStartup();
+    state_->AddCrtCxx();
     state_->AddCrtMemory();
     state_->AddCrtStrings();
     state_->AddCrtFiles();

@@ -106,6 +106,7 @@ struct WindowsApi::State {
     void AddKernel32();
     void AddUser32();
     void AddCrtStartup();
+    void AddCrtCxx();
     void AddCrtMemory();
     void AddCrtStrings();
     void AddCrtFiles();

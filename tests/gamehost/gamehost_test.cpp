@@ -101,6 +101,7 @@ TEST_F(GuestDll, LoadsRelocatesAndAttaches) {
     EXPECT_EQ(Call("GuestConstructed"), 42u);
     EXPECT_EQ(Call("GuestReadThroughPointer"), 7u);
     EXPECT_EQ(Call("GuestHeapText"), 10u);
+    EXPECT_EQ(Call("GuestThreadValue"), 6u);  // the thread-local block holds its initial value
     for (const PeExport& e : image_->exports) {
         EXPECT_GE(e.address, image_->base) << e.name;
         EXPECT_LT(e.address, image_->base + image_->size) << e.name;
@@ -353,10 +354,10 @@ TEST_F(GuestDll, ConvertsTheAnsiCodePageAsWindows1252) {
 // pops, ECX, and results in EAX and on the x87 stack.
 TEST_F(GuestDll, CallsGuestCodeInEachConvention) {
     EXPECT_EQ(static_cast<int32_t>(Call("GuestSubtractCdecl", {10, 3})), 7);
-    EXPECT_EQ(static_cast<int32_t>(Call("GuestSubtractStdcall@8", {10, 3}, Convention::Stdcall)), 7);
+    EXPECT_EQ(static_cast<int32_t>(Call("_GuestSubtractStdcall@8", {10, 3}, Convention::Stdcall)), 7);
     const uint32_t counter = process_->Cpu().AllocStatic(4);
     *At<int32_t>(counter) = 100;
-    EXPECT_EQ(Call("_ZN12GuestCounter3AddEii", {counter, 5, 3}, Convention::Thiscall), 115u);
+    EXPECT_EQ(Call("?Add@GuestCounter@@QAEHHH@Z", {counter, 5, 3}, Convention::Thiscall), 115u);
     EXPECT_EQ(*At<int32_t>(counter), 115);
     EXPECT_EQ(CallX87("GuestHalf", {Bits(3.0f)}), 1.5);
     // atof's double comes back from the native side on the x87 stack too.
@@ -558,15 +559,22 @@ float LinuxHeightToWidth(int width, int height, float length) {
 
 }  // namespace
 
-// Why the plug-in sets its own x87 mode: the toolkit's layout, called straight
-// at the game thread's 24-bit precision (as it would be without the plug-in's
-// save-and-restore around each callback), differs from the Linux build's; at
-// the mode the plug-in sets, never.
-TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
+// A mod calls the toolkit from its own hook, in whatever modes the game's
+// thread has, not through the plug-in's callbacks: the toolkit's layout sets
+// its own modes and gives the Linux build's results in each, then the
+// caller's modes back. Its arithmetic is SSE's, so the x87 precision changes
+// nothing and the SSE rounding everything (without the toolkit's scope, most
+// lengths come out otherwise rounded toward zero, up or down).
+TEST(GameBuildDlls, ToolkitLayoutIsTheSameInEveryFpuMode) {
     const std::string toolkit = FindGameDll(PX_GAME_BUILD_DIR, "Brisel.fp");
     ASSERT_FALSE(toolkit.empty()) << PX_GAME_BUILD_DIR;
     const int sizes[][2] = {{1280, 720}, {1366, 768}, {1600, 900}, {1280, 1024}};
-    int differentAtGameMode = 0, differentAtOwnMode = 0;
+    struct Mode {
+        uint16_t controlWord;
+        uint32_t mxcsr;
+    };
+    const Mode modes[] = {{kGameThreadControlWord, 0x1F80}, {0x37F, 0x1F80}, {kGameThreadControlWord, 0x7F80},
+                          {kGameThreadControlWord, 0x3F80}, {0x27F, 0x5F80}};
     for (const auto& [width, height] : sizes) {
         hostsim::HostConfig config;
         config.screenWidth = width;
@@ -577,23 +585,26 @@ TEST(GameBuildDlls, ToolkitLayoutDependsOnTheX87Mode) {
         ASSERT_TRUE(process) << error;
         ASSERT_TRUE(process->Load(toolkit, error)) << error;
         ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
-        const uint32_t heightToWidth = FindExport(process->Images().back(), "_Z13HeightToWidthf");
+        const uint32_t heightToWidth = FindExport(process->Images().back(), "?HeightToWidth@@YAMM@Z");
         ASSERT_NE(heightToWidth, 0u);
         Machine& cpu = process->Cpu();
-        for (const uint16_t mode : {kGameThreadControlWord, uint16_t{0x37F}}) {
-            ASSERT_TRUE(cpu.SetFpuControlWord(mode));
-            for (int k = 1; k <= 1000; ++k) {
-                const float length = static_cast<float>(k) * 0.25f;
+        for (const Mode& mode : modes) {
+            int different = 0;
+            for (int k = 1; k <= 300; ++k) {
+                ASSERT_TRUE(cpu.SetFpuControlWord(mode.controlWord));
+                ASSERT_TRUE(cpu.SetMxcsr(mode.mxcsr));
+                const float length = static_cast<float>(k) * 1.37f;
                 double st0 = 0;
                 ASSERT_TRUE(cpu.Call(heightToWidth, {Bits(length)}, Convention::Cdecl, nullptr, &st0))
                     << cpu.Failure();
-                if (Bits(static_cast<float>(st0)) != Bits(LinuxHeightToWidth(width, height, length)))
-                    ++(mode == kGameThreadControlWord ? differentAtGameMode : differentAtOwnMode);
+                if (Bits(static_cast<float>(st0)) != Bits(LinuxHeightToWidth(width, height, length))) ++different;
+                ASSERT_EQ(cpu.FpuControlWord(), mode.controlWord);
+                ASSERT_EQ(cpu.Mxcsr() & ~0x3Fu, mode.mxcsr);  // its flags aside
             }
+            EXPECT_EQ(different, 0) << width << "x" << height << ", x87 " << std::hex << mode.controlWord
+                                    << ", MXCSR " << mode.mxcsr;
         }
     }
-    EXPECT_EQ(differentAtOwnMode, 0);
-    EXPECT_GT(differentAtGameMode, 0);
 }
 
 // The toolkit's number texts are its own: "%g" as the C library writes it in
@@ -608,7 +619,7 @@ TEST(GameBuildDlls, FloatToStringIsTheSameInEveryX87Mode) {
     ASSERT_TRUE(process) << error;
     ASSERT_TRUE(process->Load(toolkit, error)) << error;
     ASSERT_TRUE(process->Attach(process->Images().back(), error)) << error;
-    const uint32_t floatToString = FindExport(process->Images().back(), "_Z13FloatToStringf");
+    const uint32_t floatToString = FindExport(process->Images().back(), "?FloatToString@@YAPADM@Z");
     ASSERT_NE(floatToString, 0u);
     process->SetDecimalPoint(',');
     Machine& cpu = process->Cpu();
@@ -914,6 +925,9 @@ std::map<std::string, int> StdcallArgumentBytes(const std::string& library) {
 TEST(WindowsApiTable, StdcallFunctionsPopTheirImportLibrarysArgumentBytes) {
     const std::map<std::string, int> kernel32 = StdcallArgumentBytes(PX_MINGW_LIB "/libkernel32.a");
     const std::map<std::string, int> user32 = StdcallArgumentBytes(PX_MINGW_LIB "/libuser32.a");
+    // The C runtime's callers pop, but for the throw of a C++ exception.
+    const std::map<std::string, int> msvcrt = StdcallArgumentBytes(PX_MINGW_LIB "/libmsvcrt.a");
+    ASSERT_EQ(msvcrt.at("_CxxThrowException"), 8);
     ASSERT_EQ(kernel32.at("GetPrivateProfileStringA"), 24) << "the import library reads differently";
     ASSERT_EQ(user32.at("GetKeyState"), 4);
     hostsim::NewHost();
@@ -926,12 +940,12 @@ TEST(WindowsApiTable, StdcallFunctionsPopTheirImportLibrarysArgumentBytes) {
         const std::string dll = entry.substr(0, entry.find('!')), name = entry.substr(entry.find('!') + 1);
         const ImportDef* def = api.Find(dll, name);
         ASSERT_NE(def, nullptr) << entry;
-        if (dll == "msvcrt.dll") {
+        if (dll == "msvcrt.dll" && msvcrt.count(name) == 0) {
             EXPECT_NE(def->convention, Convention::Stdcall) << entry << ": the C runtime's callers pop";
             continue;
         }
-        const std::map<std::string, int>& library = dll == "kernel32.dll" ? kernel32 : user32;
-        ASSERT_TRUE(dll == "kernel32.dll" || dll == "user32.dll") << entry;
+        const std::map<std::string, int>& library =
+            dll == "kernel32.dll" ? kernel32 : dll == "user32.dll" ? user32 : msvcrt;
         const auto it = library.find(name);
         ASSERT_NE(it, library.end()) << entry << " is not in the import library";
         EXPECT_EQ(def->convention, Convention::Stdcall) << entry;
@@ -958,11 +972,11 @@ TEST_F(GuestDll, ServedStdcallFunctionLeavesTheStackWhereTheCallerHadIt) {
 }
 
 // The image's constant data is read-only as under the Windows loader: a store
-// into .rdata, .eh_frame or .edata faults; .data takes it.
+// into .rdata (with the export table) faults; .data takes it.
 TEST(GuestDllSections, WriteIntoConstantDataIsAFault) {
     const std::vector<char> file = ReadBytes(PX_GUEST_DLL);
     ASSERT_GT(file.size(), 1024u);
-    for (const char* section : {".rdata", ".eh_frame", ".edata", ".data"}) {
+    for (const char* section : {".rdata", ".data"}) {
         const bool writable = std::string(section) == ".data";
         hostsim::NewHost();
         std::string error;
@@ -1148,7 +1162,7 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
     // KERNEL32, is unserved once the DLL's name is misspelt.
     const int fromToolkit = ImportsFrom(pluginPath, "Brisel.fp"), fromKernel = ImportsFrom(toolkitPath, "KERNEL32.dll");
     ASSERT_GT(fromToolkit, 20);
-    ASSERT_GT(fromKernel, 10);
+    ASSERT_GT(fromKernel, 5);
     const int pluginImports = ImportsFrom(pluginPath, "KERNEL32.dll") + ImportsFrom(pluginPath, "msvcrt.dll") +
                               ImportsFrom(pluginPath, "USER32.dll") + ImportsFrom(pluginPath, "Hooks.asi") +
                               fromToolkit;
@@ -1159,7 +1173,7 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
     };
     const Case cases[] = {
         {"plug-in imports from Brisem.fp", [](auto&, auto& p) { ReplaceName(p, "Brisel.fp", "Brisem.fp"); },
-         {"Pelorix.asi imports from Brisem.fp, a DLL that is neither loaded nor served (first Brisem.fp!_Z",
+         {"Pelorix.asi imports from Brisem.fp, a DLL that is neither loaded nor served (first Brisem.fp!?",
           std::to_string(fromToolkit) + " of its " + std::to_string(pluginImports) + " imports cannot be served"}},
         {"toolkit imports from IERNEL32.dll", [](auto& t, auto&) { ReplaceName(t, "KERNEL32.dll", "IERNEL32.dll"); },
          {"Brisel.fp imports from IERNEL32.dll, a DLL that is neither loaded nor served (first IERNEL32.dll!",
@@ -1168,10 +1182,10 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
         {"the plug-in twice", [](auto& t, auto& p) { t = p; }, {"Brisel.fp looks like the plug-in, not the toolkit"}},
         {"the toolkit twice", [](auto& t, auto& p) { p = t; }, {"Pelorix.asi looks like the toolkit, not the plug-in"}},
         {"the cursor's processing faults",
-         [&toolkitPath](auto& t, auto&) { PatchFunction(t, toolkitPath, "__ZN8GUIMouse7ProcessEv", {0x0F, 0x0B}); },
-         {"px-gamehost: frame ", "invalid instruction", "Brisel.fp!_ZN8GUIMouse7ProcessEv+0x0"}},
+         [&toolkitPath](auto& t, auto&) { PatchFunction(t, toolkitPath, "?Process@GUIMouse@@QAEXXZ", {0x0F, 0x0B}); },
+         {"px-gamehost: frame ", "invalid instruction", "Brisel.fp!?Process@GUIMouse@@QAEXXZ+0x0"}},
         {"the panels return at once (ret)",
-         [&pluginPath](auto&, auto& p) { PatchFunction(p, pluginPath, "__Z13ProcessPanelsv", {static_cast<char>(0xC3)}); },
+         [&pluginPath](auto&, auto& p) { PatchFunction(p, pluginPath, "?ProcessPanels@@YAXXZ", {static_cast<char>(0xC3)}); },
          {"ran 90 frames, but the last drew nothing"}},
     };
     for (const Case& c : cases) {
@@ -1187,4 +1201,107 @@ TEST(GameHostProgram, AnswersMisnamedSwappedAndFaultingDllsInOneLine) {
         EXPECT_LT(r.err.size(), 400u) << c.what << ": " << r.err;
         for (const std::string& text : c.said) EXPECT_NE(r.err.find(text), std::string::npos) << c.what << ": " << r.err;
     }
+}
+
+// C++ exceptions inside a DLL of the Microsoft ABI, dispatched as msvcrt
+// does: the frames left destroy their objects, the first catch whose type the
+// object has (by a base class, by value through the copy constructor, or
+// catch (...)) runs, and execution goes on after it; a throw from inside a
+// catch block is caught further out; one nobody catches stops the emulation.
+TEST_F(GuestDll, ThrowsAndCatchesCppExceptionsInside) {
+    EXPECT_EQ(Call("GuestCatch", {static_cast<uint32_t>(-1)}), 100u);  // no throw
+    // Thrown three frames down: their three objects and the try's one
+    // destroyed, caught as logic_error, "deep" is 4 characters.
+    EXPECT_EQ(Call("GuestCatch", {2}), 1044u);
+    EXPECT_EQ(Call("GuestCatch", {0}), 1024u);
+    EXPECT_EQ(Call("GuestCatchSecondHandler"), 2u);  // an out_of_range is no runtime_error
+    EXPECT_EQ(Call("GuestCatchByValue", {37}), 37u);
+    EXPECT_EQ(Call("GuestCatchAnything"), 1u);
+    EXPECT_EQ(Call("GuestCatchRethrown"), 12u);  // "outer: inner"
+    EXPECT_EQ(Call("GuestCatch", {1}), 1034u);   // and again, after all that
+    const std::string failure = Fails("GuestThrowUncaught");
+    EXPECT_NE(failure.find("nothing catches"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(".?AVruntime_error@std@@"), std::string::npos) << failure;
+}
+
+// The C++ library's compiled parts that the runtime support provides, and
+// _chkstk for a frame larger than a page.
+TEST_F(GuestDll, RuntimeSupportServesMapsAndLargeFrames) {
+    // 1 + 9 + 16 + 25 (4 erased), the last key 5, both ends of a 12 KB frame.
+    EXPECT_EQ(Call("GuestMapAndBigFrame", {5}), 51053u);
+}
+
+// --- mods built in the Microsoft ABI beside the plug-in -----------------------
+
+namespace {
+
+// TestMod.asi's report (tests/gamehost/mod/test_mod.cpp).
+struct ModReport {
+    int32_t frames, buttons, sliders, swatches, wrongCasts, deleted, processed, rendered, renderedAfterProcess;
+};
+
+// Runs the game build with `mod` beside it from the generated game directory,
+// `frames` frames at the game thread's modes, and gives the last picture.
+hostsim::Picture RunWithMod(const std::string& mod, int frames, std::string& failure) {
+    const fs::path before = fs::current_path();
+    fs::current_path(PX_GAME_TREE);
+    hostsim::NewHost();
+    hostsim::SetWorldMoves(false);
+    std::string error;
+    hostsim::Picture picture;
+    if (!StartGameBuild(PX_GAME_BUILD_DIR, error, kGameThreadControlWord, kGameThreadMxcsr, {mod})) {
+        failure = error;
+    } else {
+        for (int i = 0; i < frames && GameBuildFailure().empty(); ++i) hostsim::Frame(16);
+        failure = GameBuildFailure();
+        picture = hostsim::RenderLastFrame();
+    }
+    fs::current_path(before);
+    return picture;
+}
+
+}  // namespace
+
+// Another author's mod, compiled against brisel.h in the Microsoft ABI, runs
+// from its own hook after the plug-in's: its element subclass is processed
+// and drawn by Brisel's window through the vtable, dynamic_cast tells Brisel's
+// widgets and its own class apart across the DLLs, a widget it creates and
+// deletes frees its text in Brisel, and its window draws as the golden.
+TEST(GameBuildMods, TestModSubclassesElementsAndDrawsItsWindow) {
+    std::string failure;
+    const hostsim::Picture picture = RunWithMod(PX_TEST_MOD, 3, failure);
+    ASSERT_EQ(failure, "");
+    const GuestProcess* process = GuestProcess::Current();
+    ASSERT_NE(process, nullptr);
+    const uint32_t reportAddress = FindExport(process->Images().back(), "TestModReport");
+    ASSERT_NE(reportAddress, 0u);
+    ModReport report;
+    std::memcpy(&report, reinterpret_cast<const void*>(static_cast<uintptr_t>(reportAddress)), sizeof report);
+    EXPECT_EQ(report.frames, 3);
+    EXPECT_EQ(report.buttons, 1);
+    EXPECT_EQ(report.sliders, 1);
+    EXPECT_EQ(report.swatches, 1);
+    EXPECT_EQ(report.wrongCasts, 0);
+    EXPECT_EQ(report.deleted, 1);
+    // The window called the mod's Process, then its Render, in each frame.
+    EXPECT_EQ(report.processed, 3);
+    EXPECT_EQ(report.rendered, 3);
+    EXPECT_EQ(report.renderedAfterProcess, 3);
+    // new and delete of any element reach Brisel's heap, whatever the mod's runtime.
+    const std::vector<PeImport>& imports = process->Images().back().imports;
+    for (const char* name : {"??2GUIElement@@SAPAXI@Z", "??3GUIElement@@SAXPAX@Z"})
+        EXPECT_TRUE(std::any_of(imports.begin(), imports.end(),
+                                [name](const PeImport& i) { return i.dll == "Brisel.fp" && i.name == name; }))
+            << name;
+    EXPECT_TRUE(MatchesGolden(picture, "mod_test_window"));
+    StopGameBuild();
+}
+
+// The SDK's example mod, built with this toolchain, shows its window.
+TEST(GameBuildMods, SdkExampleShowsItsWindow) {
+    std::string failure;
+    const hostsim::Picture picture = RunWithMod(PX_HELLO_WINDOW, 2, failure);
+    ASSERT_EQ(failure, "");
+    EXPECT_TRUE(MatchesGolden(picture, "mod_hello_window"));
+    StopGameBuild();
 }

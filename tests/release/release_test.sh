@@ -29,6 +29,8 @@ make_builds() {
   echo "1.2.3" >"$dir/game/version.txt"
   echo "MZ not a real plug-in" >"$dir/game/plugin/Pelorix.asi"
   echo "MZ not a real toolkit" >"$dir/game/toolkit/Brisel.fp"
+  mkdir -p "$dir/game/sdk/stage/include/brisel" "$dir/game/sdk/stage/lib"
+  for f in include/brisel/brisel.h lib/Brisel.lib lib/Hooks.lib; do echo "$f" >"$dir/game/sdk/stage/$f"; done
   echo "PX_GAME_BUILD_DIR:PATH=$dir/game" >"$dir/dev/CMakeCache.txt"
   if [ -n "$command" ]; then
     echo "add_test(two_builds \"/bin/sh\" \"-c\" \"$command\")" >"$dir/dev/CTestTestfile.cmake"
@@ -61,6 +63,7 @@ refusals() {
     "fake-dlls|exit 0|:|failed the game-build checks"
     "game-file-missing|exit 0|rm dev/assets/DATA/FONTS/px_font.TXD|no DATA/FONTS/px_font.TXD"
     "pxr-exe-missing|exit 0|rm dev/tools/pxr/windows/pxr.exe|no tools/pxr/windows/pxr.exe"
+    "sdk-library-missing|exit 0|rm game/sdk/stage/lib/Brisel.lib|no sdk/stage/lib/Brisel.lib"
     "no-version|exit 0|rm game/version.txt|no version in"
     "odd-version|exit 0|echo '1.0; rm -rf /' > game/version.txt|no version in"
   )
@@ -134,6 +137,33 @@ run_pxr_exe() {
   ) </dev/null >"$work/wine.log" 2>&1
 }
 
+# Zeroes, in FILE's .rdata as dumped to DUMP, the file offset that the debug
+# directory's entries give their data (a DLL's directory lies in .rdata):
+# stripping moves the sections in the file, so that offset changes, while
+# nothing the program reads does.
+without_debug_offset() {
+  python3 - "$1" "$2" <<'EOF'
+import struct, sys
+
+image, dump = open(sys.argv[1], "rb").read(), bytearray(open(sys.argv[2], "rb").read())
+pe = struct.unpack_from("<I", image, 0x3C)[0]
+optional = pe + 24
+magic = struct.unpack_from("<H", image, optional)[0]
+directories = optional + (96 if magic == 0x10B else 112)
+rva, size = struct.unpack_from("<II", image, directories + 8 * 6)
+sections = struct.unpack_from("<H", image, pe + 6)[0]
+table = optional + struct.unpack_from("<H", image, pe + 20)[0]
+for i in range(sections):
+    header = table + 40 * i
+    if image[header:header + 8].rstrip(b"\0") == b".rdata":
+        start = struct.unpack_from("<I", image, header + 12)[0]
+        for entry in range(rva - start, rva - start + size, 28):
+            if 0 <= entry and entry + 28 <= len(dump):
+                dump[entry + 24:entry + 28] = bytes(4)
+open(sys.argv[2], "wb").write(dump)
+EOF
+}
+
 package() {
   local game=$1 pxr_exe=$2 gamehost=${3:-}
   local plugin=$game/plugin/Pelorix.asi toolkit=$game/toolkit/Brisel.fp
@@ -148,6 +178,7 @@ package() {
   make_builds ok "exit 0"
   cp "$plugin" "$work/ok/game/plugin/Pelorix.asi"
   cp "$toolkit" "$work/ok/game/toolkit/Brisel.fp"
+  cp -r "$game/sdk/stage/." "$work/ok/game/sdk/stage/"
   cp "$pxr_exe" "$work/ok/dev/tools/pxr/windows/pxr.exe"
   release ok || { cat "$work/ok/log" >&2; fail "the release failed"; return; }
 
@@ -174,6 +205,12 @@ DATA/FONTS/px_font.TXD
 MODELS/pelorix.txd
 Pelorix-readme.txt
 Pelorix.asi
+sdk/README.txt
+sdk/examples/hello_window/CMakeLists.txt
+sdk/examples/hello_window/hello_window.cpp
+sdk/include/brisel/brisel.h
+sdk/lib/Brisel.lib
+sdk/lib/Hooks.lib
 tools/blender/pelorix_pxr.py
 tools/pxr.exe"
   [ "$listing" = "$expected" ] || fail "the package holds:
@@ -204,6 +241,10 @@ $listing"
     for section in .text .rdata .data; do
       $objcopy -O binary --only-section=$section "$built" "$work/built$section"
       $objcopy -O binary --only-section=$section "$work/unpacked/$file" "$work/shipped$section"
+      if [ $section = .rdata ]; then
+        without_debug_offset "$built" "$work/built$section"
+        without_debug_offset "$work/unpacked/$file" "$work/shipped$section"
+      fi
       cmp -s "$work/built$section" "$work/shipped$section" || fail "$file: $section is not the one built"
     done
   done
@@ -228,6 +269,20 @@ $listing"
     fail "tools/blender/pelorix_pxr.py is not the add-on's source"
   cmp -s "$work/ok/dev/assets/DATA/FONTS/px_font.TXD" "$work/unpacked/DATA/FONTS/px_font.TXD" ||
     fail "px_font.TXD is not the Linux build's"
+  # The SDK: the header and import library the DLLs were built with, the
+  # example's sources, a readme that says how to build the example.
+  cmp -s "$root/toolkit/include/brisel/brisel.h" "$work/unpacked/sdk/include/brisel/brisel.h" ||
+    fail "sdk/include/brisel/brisel.h is not the toolkit's header"
+  cmp -s "$game/sdk/stage/lib/Brisel.lib" "$work/unpacked/sdk/lib/Brisel.lib" ||
+    fail "sdk/lib/Brisel.lib is not the game build's import library"
+  local imports
+  imports=$(llvm-nm "$work/unpacked/sdk/lib/Brisel.lib" 2>/dev/null || true)
+  grep -qF '__imp_??0GUIButton@@QAE@' <<<"$imports" ||
+    fail "sdk/lib/Brisel.lib does not import GUIButton's constructor"
+  cmp -s "$root/sdk/examples/hello_window/hello_window.cpp" "$work/unpacked/sdk/examples/hello_window/hello_window.cpp" ||
+    fail "the example's source is not the repository's"
+  grep -q 'Visual Studio' "$work/unpacked/sdk/README.txt" && grep -q $'\r$' "$work/unpacked/sdk/README.txt" ||
+    fail "the SDK readme does not say how to build with Visual Studio, with Windows line ends"
   head -n 1 "$work/unpacked/Pelorix-readme.txt" | grep -q $'^Pelorix 1.2.3\r$' ||
     fail "the readme does not start with its version and a Windows line end"
   if grep -q '@VERSION@' "$work/unpacked/Pelorix-readme.txt"; then fail "the readme kept its placeholder"; fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks that the Linux toolkit library exports exactly the names the game
-# build's Brisel.fp is listed with, plus the typeinfo names that ELF exports
+# Checks that the Linux toolkit library exports exactly the names listed for
+# it (brisel_linux_exports.txt), plus the typeinfo names that ELF exports
 # beside each exported class's typeinfo (a PE export table has no need of them).
 # AddressSanitizer's ODR markers of exported data are the sanitizer's, not ours.
 #   check_exports.sh LIBRARY EXPECTED_LIST

@@ -49,7 +49,7 @@ protected:
     // element, and the storage outlives both.
     ProbeElement& AddProbe(GUIWindow& window, const char* name, std::vector<std::string>* log) {
         storage_.push_back(std::make_unique<ProbeStorage>());
-        auto* probe = new (storage_.back()->bytes) ProbeElement(name, log);
+        auto* probe = ::new (storage_.back()->bytes) ProbeElement(name, log);
         window.AddElement(probe);
         return *probe;
     }

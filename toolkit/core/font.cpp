@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
 #include "toolkit/core/font_file.h"
 #include "toolkit/core/game_directory.h"
@@ -50,6 +51,7 @@ void LoadOwnFont(GUIFont& font, const char* name) {
 }  // namespace
 
 GUIFont* LoadFont(const char* name) {
+    const FpuModeScope ownMode;
     // Zeroed: widths that no file sets, and those of a file that cannot be read, are 0.
     auto* font = static_cast<GUIFont*>(std::calloc(1, sizeof(GUIFont)));
     if (font == nullptr) return nullptr;

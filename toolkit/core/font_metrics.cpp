@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "os/win32.h"
 #include "toolkit/core/font_file.h"
 #include "toolkit/core/game_directory.h"
@@ -101,6 +102,7 @@ void ReadSingleValue(std::FILE* file, char* line, int8_t& target) {
 }  // namespace
 
 void ReadFontMetrics(GUIFontMetrics* metrics, const char* relativePath) {
+    const FpuModeScope ownMode;
     ReadFontFile(*metrics, nullptr, relativePath);
 }
 

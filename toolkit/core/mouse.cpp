@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
+#include "toolkit/core/draw.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ void GUIMouse::SetTexture(int textureObject) {
 }
 
 void GUIMouse::Process() {
+    const FpuModeScope ownMode;
     if (processState == 0 || renderState == 0) return;
     prevX = x;
     prevY = y;
@@ -49,10 +52,11 @@ void GUIMouse::Process() {
 }
 
 void GUIMouse::Render() {
+    const FpuModeScope ownMode;
     if (renderState != 1) return;
-    const float left = ToScreenX(x);
-    const float top = ToScreenY(y);
-    const float right = left + ToScreenY(kCursorSize);
-    const float bottom = ToScreenY(y + kCursorSize);
-    DrawTexturedRect(texture, left, top, right, bottom, kCursorUV, kCursorUV, 1, 1);
+    const float left = PixelX(x);
+    const float top = PixelY(y);
+    const float right = left + PixelY(kCursorSize);
+    const float bottom = PixelY(y + kCursorSize);
+    QueueTexturedRect(texture, left, top, right, bottom, kCursorUV, kCursorUV, 1, 1);
 }

@@ -36,7 +36,10 @@ inline float PixelsX(const Screen& screen, float x) { return ScaleToPixels(x, sc
 // Layout y, or a length in height units, to pixels.
 inline float PixelsY(const Screen& screen, float y) { return ScaleToPixels(y, screen.height); }
 
-// A length in height units as layout x units, divided in extended precision.
+// A length in height units as layout x units, the quotient in long double:
+// extended precision on Linux, double in the game build (the Microsoft ABI
+// has no longer type); both round to the same float, which none of 16
+// million lengths over 16 screen sizes told apart.
 inline float WidthUnits(const Screen& screen, float length) {
     return static_cast<float>(static_cast<long double>(screen.height) / static_cast<long double>(screen.width) *
                               length);

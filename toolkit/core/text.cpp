@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/core/screen.h"
 #include "toolkit/core/text_fit.h"
@@ -129,7 +131,7 @@ void QueueSecondCell(const GlyphLine& line, HostAddr texture, unsigned secondCel
 
 }  // namespace
 
-int GetTextWidth(GUIFont* font, const char* text) {
+int TextWidth(GUIFont* font, const char* text) {
     if (font == nullptr || text == nullptr) return 0;
     int width = 0;
     for (const char* p = text; *p != '\0'; ++p) width += AdvanceOf(*font, CellOf(static_cast<unsigned char>(*p)));
@@ -147,11 +149,16 @@ size_t FittingLength(const GUIFont& font, const char* text, float sizePx, double
 }
 
 double TextWidthPixels(GUIFont& font, const char* text, float sizePx) {
-    return UnitsToPixels(GetTextWidth(&font, text), sizePx);
+    return UnitsToPixels(TextWidth(&font, text), sizePx);
 }
 
-int DrawString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
-               uint8_t a, int alignment) {
+int GetTextWidth(GUIFont* font, const char* text) {
+    const FpuModeScope ownMode;
+    return TextWidth(font, text);
+}
+
+PX_OUTSIDE_SCOPE int QueueString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
+                uint8_t a, int alignment) {
     if (text == nullptr || text[0] == '\0' || font == nullptr) return 0;
     // One look-up of the host for the whole line.
     const HostTable& host = Host();
@@ -160,7 +167,7 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
     const float py = PixelsY(screen, y);
     const float ps = PixelsY(screen, size);
     if (alignment == 1 || alignment == 2) {
-        const double width = UnitsToPixels(GetTextWidth(font, text), ps);
+        const double width = UnitsToPixels(TextWidth(font, text), ps);
         px = static_cast<float>(px - (alignment == 1 ? width / 2 : width));
     }
     CommandRun run = StartRun(*host.DrawQueue);
@@ -178,16 +185,31 @@ int DrawString(const char* text, GUIFont* font, float x, float y, float size, ui
     return 1;
 }
 
-void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
-               uint8_t a) {
+int DrawString(const char* text, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t a, int alignment) {
+    const FpuModeScope ownMode;
+    return QueueString(text, font, x, y, size, r, g, b, a, alignment);
+}
+
+namespace {
+
+PX_OUTSIDE_SCOPE void QueueGlyphAt(unsigned char ch, GUIFont* font, float x, float y, float size, QuadColour colour) {
     // A control character has no cell to draw.
     const unsigned cell = CellOf(ch);
     if (font == nullptr || !(HasGlyph(cell) || IsHighCell(cell))) return;
     CommandRun run = StartRun(*Host().DrawQueue);
-    const GlyphLine line = LineOf(run, *font, y, size, QuadColour{r, g, b, a});
+    const GlyphLine line = LineOf(run, *font, y, size, colour);
     if (cell < kSecondFirstCell)
         QueueGlyph(line, cell, x);
     else
         QueueUpperGlyph(line, *font, cell, x);
     EndRun(run);
+}
+
+}  // namespace
+
+void DrawGlyph(unsigned char ch, GUIFont* font, float x, float y, float size, uint8_t r, uint8_t g, uint8_t b,
+               uint8_t a) {
+    const FpuModeScope ownMode;
+    QueueGlyphAt(ch, font, x, y, size, QuadColour{r, g, b, a});
 }

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/quad.h"
 
 namespace {
@@ -37,7 +39,7 @@ template <class Call>
 void CallWithAbsolutePosition(const GUIWindow& window, GUIElement& element, Call call) {
     const float relativeX = element.x;
     const float relativeY = element.y;
-    element.x = window.x + HeightToWidth(relativeX);
+    element.x = window.x + WidthOf(relativeX);
     element.y = window.y + relativeY;
     call(element);
     element.x = relativeX;
@@ -54,7 +56,7 @@ struct Rect {
 
 // A white frame piece, v 0 at its top and 1 at its bottom.
 void DrawPiece(HostTexture* texture, Rect r, float uLeft, float uRight) {
-    DrawTexturedRect(texture, r.left, r.top, r.right, r.bottom, uLeft, 0, uRight, 1);
+    QueueTexturedRect(texture, r.left, r.top, r.right, r.bottom, uLeft, 0, uRight, 1);
 }
 
 // The right side bar is the left one mirrored: it starts at its top-right
@@ -76,6 +78,7 @@ GUIWindow::GUIWindow(GUIStruct* context, RwV2D* position, RwV2D* size, const uns
       title(CopyText(titleText)),
       titleAlign(align),
       firstElement(nullptr) {
+    const FpuModeScope ownMode;
     gui = context;
     x = position->x;
     y = position->y;
@@ -110,6 +113,7 @@ void GUIWindow::AddElement(GUIElement* element) {
 // ---------------------------------------------------------------------------
 
 void GUIWindow::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     const float cx = gui->mouse->x;
     const float cy = gui->mouse->y;
@@ -127,7 +131,7 @@ void GUIWindow::Process() {
         // with HeightToWidth, although the frame is drawn so.
         const float left = x - kDragMargin;
         const float top = y - kTitleBarHeight;
-        const float right = x + HeightToWidth(width) + kDragMargin;
+        const float right = x + WidthOf(width) + kDragMargin;
         const float bottom = y;
         if (AreCoordsInRect(cx, cy, left, top, right, bottom)) {
             dragOffsetX = cx - x;
@@ -145,20 +149,21 @@ void GUIWindow::Process() {
 // ---------------------------------------------------------------------------
 
 void GUIWindow::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     const HostTable& host = Host();
     HostTexture* upBar = host.HostTextureFind(gui->txd, "window_up_bar");
     HostTexture* downBar = host.HostTextureFind(gui->txd, "window_down_bar");
     HostTexture* sideBar = host.HostTextureFind(gui->txd, "window_side_bar");
 
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
-    const float W = ToScreenY(width);
-    const float H = ToScreenY(height);
-    const float T = ToScreenY(kTitleBarHeight);
-    const float B = ToScreenY(kFrameWidth);
+    const float X = PixelX(x);
+    const float Y = PixelY(y);
+    const float W = PixelY(width);
+    const float H = PixelY(height);
+    const float T = PixelY(kTitleBarHeight);
+    const float B = PixelY(kFrameWidth);
 
-    DrawFilledRect(X, Y, X + W, Y + H, kClientColour.r, kClientColour.g, kClientColour.b, kClientColour.a);
+    QueueFilledRect(X, Y, X + W, Y + H, kClientColour.r, kClientColour.g, kClientColour.b, kClientColour.a);
     DrawPiece(upBar, {X - B, Y - T, X, Y}, 0, 0.25f);
     DrawPiece(upBar, {X, Y - T, X + W, Y}, 0.25f, 0.75f);
     DrawPiece(upBar, {X + W, Y - T, X + W + B, Y}, 0.75f, 1);
@@ -170,9 +175,9 @@ void GUIWindow::Render() {
 
     if (titleAlign >= 0 && titleAlign <= 2) {
         float tx = x;
-        if (titleAlign == 1) tx = x + HeightToWidth(width) * 0.5f;
-        if (titleAlign == 2) tx = x + HeightToWidth(width);
-        DrawString(title, gui->font, tx, y - kTitleCentre, kTitleSize, 255, 255, 255, 255, titleAlign);
+        if (titleAlign == 1) tx = x + WidthOf(width) * 0.5f;
+        if (titleAlign == 2) tx = x + WidthOf(width);
+        QueueString(title, gui->font, tx, y - kTitleCentre, kTitleSize, 255, 255, 255, 255, titleAlign);
     }
 
     for (GUIElement* e = firstElement; e != nullptr; e = e->next)

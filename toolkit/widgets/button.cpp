@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/own_text.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/core/screen.h"
@@ -83,6 +85,7 @@ GUIButton::GUIButton(GUIStruct* context, float atX, float atY, float barHeight, 
       caption(captionText),
       text(CopyText(label)),
       textTint(kHovered) {
+    const FpuModeScope ownMode;
     gui = context;
     x = atX;
     y = atY;
@@ -102,6 +105,7 @@ void GUIButton::SetText(const char* label) {
 // ---------------------------------------------------------------------------
 
 void GUIButton::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     clicked = 0;
     const bool hovered = IsHovered(*this, gui->mouse->x, gui->mouse->y);
@@ -127,6 +131,7 @@ void GUIButton::Process() {
 // ---------------------------------------------------------------------------
 
 void GUIButton::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     const HostTable& host = Host();
     const Screen screen = ScreenOf(host);
@@ -139,8 +144,8 @@ void GUIButton::Render() {
     DrawButtonShape(*host.DrawQueue, gui->texture, X, Y, w, h, colour);
 
     const float captionY = y - height / 2 - captionSize / 2 - kCaptionGap;
-    DrawString(caption, gui->font, x, captionY, captionSize, 255, 255, 255, 255, kCentred);
+    QueueString(caption, gui->font, x, captionY, captionSize, 255, 255, 255, 255, kCentred);
     const auto tint = [](uint8_t c, uint8_t t) { return static_cast<uint8_t>(c * t / 255); };
-    DrawString(text, gui->font, x, y, textSize, tint(color.r, textTint.r), tint(color.g, textTint.g),
+    QueueString(text, gui->font, x, y, textSize, tint(color.r, textTint.r), tint(color.g, textTint.g),
                tint(color.b, textTint.b), tint(color.a, textTint.a), kCentred);
 }

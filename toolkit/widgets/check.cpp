@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/own_text.h"
 
 namespace {
@@ -37,6 +39,7 @@ GUICheck::GUICheck(GUIStruct* context, RwV2D* position, float boxSize, bool isCh
       textSize(label != nullptr ? labelSize : 0),
       checked(isChecked ? 1 : 0),
       changed(0) {
+    const FpuModeScope ownMode;
     gui = context;
     x = position->x;
     y = position->y;
@@ -51,6 +54,7 @@ GUICheck::~GUICheck() { std::free(text); }
 // ---------------------------------------------------------------------------
 
 void GUICheck::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     changed = 0;
     // Only the box reacts, and only to a fresh press: holding flips it once.
@@ -65,23 +69,24 @@ void GUICheck::Process() {
 // ---------------------------------------------------------------------------
 
 void GUICheck::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     HostTexture* box = Host().HostTextureFind(gui->txd, checked != 0 ? "check_true" : "check_false");
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
-    const float S = ToScreenY(size);
-    DrawTexturedRect(box, X - S / 2, Y - S / 2, X + S / 2, Y + S / 2, 0, 0, 1, 1);
+    const float X = PixelX(x);
+    const float Y = PixelY(y);
+    const float S = PixelY(size);
+    QueueTexturedRect(box, X - S / 2, Y - S / 2, X + S / 2, Y + S / 2, 0, 0, 1, 1);
 
     // The offsets from the box go onto x without HeightToWidth.
     switch (textPlacement) {
         case kTextLeft:
-            DrawString(text, gui->font, x - size / 2 - kTextGap, y, textSize, 255, 255, 255, 255, kAlignRight);
+            QueueString(text, gui->font, x - size / 2 - kTextGap, y, textSize, 255, 255, 255, 255, kAlignRight);
             break;
         case kTextAbove:
-            DrawString(text, gui->font, x, y - size / 2 - textSize / 2, textSize, 255, 255, 255, 255, kAlignCentre);
+            QueueString(text, gui->font, x, y - size / 2 - textSize / 2, textSize, 255, 255, 255, 255, kAlignCentre);
             break;
         case kTextRight:
-            DrawString(text, gui->font, x + size / 2 + kTextGap, y - kRightTextRaise, textSize, 255, 255, 255, 255,
+            QueueString(text, gui->font, x + size / 2 + kTextGap, y - kRightTextRaise, textSize, 255, 255, 255, 255,
                        kAlignLeft);
             break;
         default: break;

@@ -2,10 +2,13 @@
 #include <cstdlib>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/own_text.h"
 
 GUILabel::GUILabel(GUIStruct* context, RwV2D* position, const char* label, float size, RwRGBA* colour, int align)
     : text(CopyText(label)), textSize(size), alignment(align), color(*colour) {
+    const FpuModeScope ownMode;
     gui = context;
     x = position->x;
     y = position->y;
@@ -21,5 +24,6 @@ void GUILabel::SetText(const char* label) {
 // A label takes no input: Process is the element's, which does nothing.
 
 void GUILabel::Render() {
-    DrawString(text, gui->font, x, y, textSize, color.r, color.g, color.b, color.a, alignment);
+    const FpuModeScope ownMode;
+    QueueString(text, gui->font, x, y, textSize, color.r, color.g, color.b, color.a, alignment);
 }

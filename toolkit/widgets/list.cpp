@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/host_table.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/own_text.h"
 #include "toolkit/core/text_fit.h"
 
@@ -42,7 +44,7 @@ struct ListBox {
 
 ListBox BoxOf(const GUIList& list) {
     const float LH = list.rowHeight * list.visibleRows;
-    return {LH, list.y - LH / 2, list.y + LH / 2, HeightToWidth(list.width) / 2, HeightToWidth(kBarWidth)};
+    return {LH, list.y - LH / 2, list.y + LH / 2, WidthOf(list.width) / 2, WidthOf(kBarWidth)};
 }
 
 // The rows that fit, counted whole.
@@ -194,6 +196,7 @@ void GUIList::Reset() {
 }
 
 void GUIList::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     const ListBox box = BoxOf(*this);
     const float mx = gui->mouse->x;
@@ -229,15 +232,15 @@ struct PixelBox {
 
 // The black box, its four corners and four borders.
 void DrawFrame(const ListTextures& tx, PixelBox p, float B) {
-    DrawFilledRect(p.l, p.t, p.r, p.b, 0, 0, 0, 255);
-    DrawTexturedRect(tx.corners, p.l - B, p.t - B, p.l, p.t, 0, 0, 0.5f, 0.5f);
-    DrawTexturedRect(tx.corners, p.r, p.t - B, p.r + B, p.t, 0.5f, 0, 1, 0.5f);
-    DrawTexturedRect(tx.corners, p.l - B, p.b, p.l, p.b + B, 0, 0.5f, 0.5f, 1);
-    DrawTexturedRect(tx.corners, p.r, p.b, p.r + B, p.b + B, 0.5f, 0.5f, 1, 1);
-    DrawTexturedRect(tx.vertical, p.l - B, p.t, p.l, p.b, 0, 0, 0.5f, 1);
-    DrawTexturedRect(tx.vertical, p.r, p.t, p.r + B, p.b, 0.5f, 0, 1, 1);
-    DrawTexturedRect(tx.horizontal, p.l, p.t - B, p.r, p.t, 0, 0, 1, 0.5f);
-    DrawTexturedRect(tx.horizontal, p.l, p.b, p.r, p.b + B, 0, 0.5f, 1, 1);
+    QueueFilledRect(p.l, p.t, p.r, p.b, 0, 0, 0, 255);
+    QueueTexturedRect(tx.corners, p.l - B, p.t - B, p.l, p.t, 0, 0, 0.5f, 0.5f);
+    QueueTexturedRect(tx.corners, p.r, p.t - B, p.r + B, p.t, 0.5f, 0, 1, 0.5f);
+    QueueTexturedRect(tx.corners, p.l - B, p.b, p.l, p.b + B, 0, 0.5f, 0.5f, 1);
+    QueueTexturedRect(tx.corners, p.r, p.b, p.r + B, p.b + B, 0.5f, 0.5f, 1, 1);
+    QueueTexturedRect(tx.vertical, p.l - B, p.t, p.l, p.b, 0, 0, 0.5f, 1);
+    QueueTexturedRect(tx.vertical, p.r, p.t, p.r + B, p.b, 0.5f, 0, 1, 1);
+    QueueTexturedRect(tx.horizontal, p.l, p.t - B, p.r, p.t, 0, 0, 1, 0.5f);
+    QueueTexturedRect(tx.horizontal, p.l, p.b, p.r, p.b + B, 0, 0.5f, 1, 1);
 }
 
 // A row too long for the box is cut where it reaches the box's right edge
@@ -264,46 +267,47 @@ void DrawRows(const GUIList& list, PixelBox p, float RH) {
     const int shown = WholeVisibleRows(list);
     const int d = list.selected - list.scroll;
     if (d >= 0 && d < shown)
-        DrawFilledRect(p.l, p.t + static_cast<float>(d) * RH, p.r, p.t + static_cast<float>(d + 1) * RH, 255, 255,
+        QueueFilledRect(p.l, p.t + static_cast<float>(d) * RH, p.r, p.t + static_cast<float>(d + 1) * RH, 255, 255,
                        255, 255);
     const float LH = list.rowHeight * list.visibleRows;
-    const double widthPx = (list.hasScrollBar == 1 ? p.r - ToScreenY(kBarWidth) : p.r) - p.l;
+    const double widthPx = (list.hasScrollBar == 1 ? p.r - PixelY(kBarWidth) : p.r) - p.l;
     char cut[kCutRowSize];
     for (int i = 0; i < shown && i < list.rowCount - list.scroll; ++i) {
         const int row = list.scroll + i;
         const uint8_t shade = row == list.selected ? 0 : 255;
         const float rowY = list.y - LH / 2 + list.rowHeight / 2 + static_cast<float>(i) * list.rowHeight;
-        DrawString(RowFitting(list, list.rows[row], RH, widthPx, cut), list.gui->font, FromScreenX(p.l), rowY,
+        QueueString(RowFitting(list, list.rows[row], RH, widthPx, cut), list.gui->font, LayoutX(p.l), rowY,
                    list.rowHeight, shade, shade, shade, 255, kLeftAligned);
     }
 }
 
 // The bar's black strip, its two buttons (pressed while held) and the scroller.
 void DrawScrollBar(const GUIList& list, const ListTextures& tx, PixelBox p, float Y) {
-    const float SB = ToScreenY(kBarWidth);
-    DrawFilledRect(p.r - SB, p.t, p.r, p.b, 0, 0, 0, 255);
+    const float SB = PixelY(kBarWidth);
+    QueueFilledRect(p.r - SB, p.t, p.r, p.b, 0, 0, 0, 255);
     const float upV = list.upHeld == 1 ? kButtonImageV : 0;
-    DrawTexturedRect(tx.buttons, p.r - SB, p.t, p.r, p.t + SB, 0, upV, 1, upV + kButtonImageV);
+    QueueTexturedRect(tx.buttons, p.r - SB, p.t, p.r, p.t + SB, 0, upV, 1, upV + kButtonImageV);
     const float downV = kDownButtonV + (list.downHeld == 1 ? kButtonImageV : 0);
-    DrawTexturedRect(tx.buttons, p.r - SB, p.b - SB, p.r, p.b, 0, downV, 1, downV + kButtonImageV);
-    const float thumb = Y + ToScreenY(list.thumbPos);
-    const float half = ToScreenY(kScrollerHalfHeight);
+    QueueTexturedRect(tx.buttons, p.r - SB, p.b - SB, p.r, p.b, 0, downV, 1, downV + kButtonImageV);
+    const float thumb = Y + PixelY(list.thumbPos);
+    const float half = PixelY(kScrollerHalfHeight);
     const float u = list.dragging == 1 ? kScrollerImageU : 0;
-    DrawTexturedRect(tx.scroller, p.r - SB, thumb - half, p.r, thumb + half, u, 0, u + kScrollerImageU, 1);
+    QueueTexturedRect(tx.scroller, p.r - SB, thumb - half, p.r, thumb + half, u, 0, u + kScrollerImageU, 1);
 }
 
 }  // namespace
 
 void GUIList::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     const ListTextures tx = FindTextures(gui->txd);
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
-    const float LW = ToScreenY(width);
-    const float LHp = ToScreenY(rowHeight * visibleRows);
+    const float X = PixelX(x);
+    const float Y = PixelY(y);
+    const float LW = PixelY(width);
+    const float LHp = PixelY(rowHeight * visibleRows);
     const PixelBox p{X - LW / 2, X + LW / 2, Y - LHp / 2, Y + LHp / 2};
 
-    DrawFrame(tx, p, ToScreenY(kBorder));
-    DrawRows(*this, p, ToScreenY(rowHeight));
+    DrawFrame(tx, p, PixelY(kBorder));
+    DrawRows(*this, p, PixelY(rowHeight));
     if (hasScrollBar == 1) DrawScrollBar(*this, tx, p, Y);
 }

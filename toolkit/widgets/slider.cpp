@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/number_text.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/core/screen.h"
 #include "toolkit/core/value_text.h"
@@ -168,6 +170,7 @@ GUISlider::GUISlider(GUIStruct* context, const char* captionText, float size, fl
       valueField(nullptr),
       boundValue(bound),
       placedTravel(0) {
+    const FpuModeScope ownMode;
     gui = context;
     x = atX;
     y = atY;
@@ -178,13 +181,17 @@ GUISlider::GUISlider(GUIStruct* context, const char* captionText, float size, fl
 
 GUISlider::~GUISlider() { delete valueField; }
 
-void GUISlider::SetValue(float v) { PlaceAt(*this, v); }
+void GUISlider::SetValue(float v) {
+    const FpuModeScope ownMode;
+    PlaceAt(*this, v);
+}
 
 // ---------------------------------------------------------------------------
 // Input
 // ---------------------------------------------------------------------------
 
 void GUISlider::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
     KeepKnobOnScreen(*this);
     const float mx = gui->mouse->x;
@@ -204,6 +211,7 @@ void GUISlider::Process() {
 // ---------------------------------------------------------------------------
 
 void GUISlider::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
     KeepKnobOnScreen(*this);
     const HostTable& host = Host();
@@ -222,9 +230,9 @@ void GUISlider::Render() {
                     QuadColour{color.r, color.g, color.b, color.a});
 
     if (valueField == nullptr) {
-        DrawString(ValueText(value), gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
+        QueueString(ValueText(value), gui->font, x, y + kValueBelow, textSize, 255, 255, 255, 255, kCentred);
     } else {
         valueField->Render();
     }
-    DrawString(caption, gui->font, x, y - kCaptionAbove, textSize, 255, 255, 255, 255, kCentred);
+    QueueString(caption, gui->font, x, y - kCaptionAbove, textSize, 255, 255, 255, 255, kCentred);
 }

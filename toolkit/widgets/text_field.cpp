@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "brisel/brisel.h"
+#include "common/fpu_mode.h"
 #include "common/number_text.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/quad.h"
 #include "toolkit/widgets/text_keys.h"
 
@@ -49,7 +51,9 @@ bool IsMouseJustReleased() { return MouseState->lmb == 0 && PrevMouseState->lmb 
 
 GUITextField::GUITextField(GUIStruct* context, RwV2D* position, RwV2D* size, const char* initial, int capacity,
                            int mode)
-    : GUITextField(context, position->x, position->y, size->x, size->y, initial, capacity, mode) {}
+    : GUITextField(context, position->x, position->y, size->x, size->y, initial, capacity, mode) {
+    const FpuModeScope ownMode;
+}
 
 GUITextField::GUITextField(GUIStruct* context, float atX, float atY, float boxWidth, float boxHeight,
                            const char* initial, int capacity, int mode)
@@ -61,6 +65,7 @@ GUITextField::GUITextField(GUIStruct* context, float atX, float atY, float boxWi
       lastKey(0),
       inputMode(mode),
       focused(0) {
+    const FpuModeScope ownMode;
     gui = context;
     x = atX;
     y = atY;
@@ -101,6 +106,7 @@ char* GUITextField::SetText(const char* text) {
 }
 
 float GUITextField::GetFloat() {
+    const FpuModeScope ownMode;
     // Read as the settings file's numbers are, whatever locale the game process has.
     return ReadDecimalFloat(buffer);
 }
@@ -170,6 +176,7 @@ void GUITextField::ProcessIntInput() {
 }
 
 void GUITextField::Process() {
+    const FpuModeScope ownMode;
     if (!IsShownAndActive(*this)) return;
 
     // A release inside the box gives the focus, one outside takes it away. The
@@ -195,14 +202,15 @@ void GUITextField::Process() {
 // ---------------------------------------------------------------------------
 
 void GUITextField::Render() {
+    const FpuModeScope ownMode;
     if (renderState == 0) return;
-    const float X = ToScreenX(x);
-    const float Y = ToScreenY(y);
-    const float W = ToScreenY(width);
-    const float H = ToScreenY(height);
+    const float X = PixelX(x);
+    const float Y = PixelY(y);
+    const float W = PixelY(width);
+    const float H = PixelY(height);
     QueueRect(gui->texture, kWhite, X - W / 2, Y - H / 2, X + W / 2, Y + H / 2, kBoxLeftU, kBoxTopV, kBoxRightU,
               kBoxBottomV);
     // No caret and no mark of the focus.
-    DrawString(buffer, gui->font, x, y, height, kTextColour.r, kTextColour.g, kTextColour.b, kTextColour.a,
+    QueueString(buffer, gui->font, x, y, height, kTextColour.r, kTextColour.g, kTextColour.b, kTextColour.a,
                kCentred);
 }

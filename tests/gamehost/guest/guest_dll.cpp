@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
 
 #include "common/host_table.h"
 #include "common/view_projection.h"
@@ -34,6 +37,9 @@ unsigned Mxcsr() {
     __asm__ volatile("stmxcsr %0" : "=m"(value));
     return value;
 }
+
+// Thread-local data: the DLL has a TLS directory for the loader to honour.
+thread_local int tThreadValue = 5;
 
 int gAttachReason = 0;
 int gConstructed = 0;
@@ -219,6 +225,85 @@ GUEST_API unsigned long GuestParseUnsigned(const char* text, int* used, int* err
     return value;
 }
 GUEST_API int GuestKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+GUEST_API int GuestThreadValue() { return ++tThreadValue; }
+
+// C++ exceptions thrown and caught inside the DLL, as the shaping library
+// does: destructors of the frames left, a catch by a base class, by value
+// (a copy constructor), catch (...), and a throw from inside a catch block.
+namespace {
+struct Counted {
+    int* count;
+    ~Counted() { ++*count; }
+};
+[[gnu::noinline]] void ThrowFrom(int depth, int* destroyed) {
+    Counted here{destroyed};
+    if (depth > 0) ThrowFrom(depth - 1, destroyed);
+    else throw std::out_of_range("deep");
+}
+struct Problem {
+    std::string what;
+};
+}  // namespace
+GUEST_API int GuestCatch(int depth) {
+    int destroyed = 0;
+    try {
+        Counted outer{&destroyed};
+        if (depth >= 0) ThrowFrom(depth, &destroyed);
+        return 100 + destroyed;
+    } catch (const std::logic_error& e) {
+        return 1000 + destroyed * 10 + static_cast<int>(std::strlen(e.what()));
+    }
+}
+GUEST_API int GuestCatchSecondHandler() {
+    try {
+        throw std::out_of_range("range");
+    } catch (const std::runtime_error&) {
+        return 1;
+    } catch (const std::logic_error&) {
+        return 2;
+    }
+}
+GUEST_API int GuestCatchByValue(int length) {
+    try {
+        throw Problem{std::string(static_cast<size_t>(length), 'x')};
+    } catch (Problem p) {
+        return static_cast<int>(p.what.size());
+    }
+}
+GUEST_API int GuestCatchAnything() {
+    try {
+        throw 7;
+    } catch (...) {
+        return 1;
+    }
+}
+GUEST_API int GuestCatchRethrown() {
+    try {
+        try {
+            throw std::runtime_error("inner");
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string("outer: ") + e.what());
+        }
+    } catch (const std::exception& e) {
+        return static_cast<int>(std::strlen(e.what()));
+    }
+}
+// What the runtime support adds to the C++ library's headers: std::map's
+// tree steps (insert, erase, both ways along), and a frame larger than a page
+// (_chkstk).
+GUEST_API int GuestMapAndBigFrame(int n) {
+    std::map<int, int> squares;
+    for (int i = n; i > 0; --i) squares[i] = i * i;
+    squares.erase(2);
+    int sum = 0;
+    for (const auto& [key, square] : squares) sum += square;
+    const int last = squares.rbegin()->first;
+    volatile char big[3 * 4096 + 100];
+    big[0] = 1;
+    big[sizeof big - 1] = 2;
+    return sum * 1000 + last * 10 + big[0] + big[sizeof big - 1];
+}
+GUEST_API void GuestThrowUncaught() { throw std::runtime_error("nobody catches this"); }
 
 // Failures: an import nobody serves, a store to unmapped memory, an invalid
 // instruction, an x87 value left behind.
@@ -230,10 +315,10 @@ GUEST_API void GuestLeaveX87() { __asm__ volatile("fld1"); }
 // Calls the stdcall function `fn` with `count` arguments from `args`, pushed
 // as a caller pushes them, and gives how far the stack pointer moved across
 // the pushes and the call: 0 when the callee popped exactly its arguments.
-// Built without a frame pointer, as code that addresses its locals from the
-// stack pointer after such a call (and so depends on the pop) is built.
-GUEST_API __attribute__((optimize("omit-frame-pointer"))) int GuestStdcallDrift(void* fn, const unsigned* args,
-                                                                                int count) {
+// Built without a frame pointer (the DLL's flags), as code that addresses its
+// locals from the stack pointer after such a call (and so depends on the pop)
+// is built.
+GUEST_API int GuestStdcallDrift(void* fn, const unsigned* args, int count) {
     int drift;
     __asm__ volatile(
         "mov %%esp, %%esi\n\t"

@@ -11,6 +11,7 @@
 // no other, is exported.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -196,8 +197,16 @@ public:
 
     // Not in any chain yet.
     GUIElement();
+    // Elements are not copied: a copy would share the chain and free the
+    // same text twice.
+    GUIElement(const GUIElement&) = delete;
+    GUIElement& operator=(const GUIElement&) = delete;
     // Releases nothing of its own.
     virtual ~GUIElement();
+    // Every element lives on the library's heap, whoever says new and delete:
+    // a caller's runtime may have a heap of its own.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
     // Takes this frame's input; the base does nothing.
     virtual void Process();
     // Queues this frame's drawing; the base does nothing.
