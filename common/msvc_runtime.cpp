@@ -201,6 +201,8 @@ void __throw_bad_alloc() { throw bad_alloc(); }
 void __throw_length_error(const char* message) { throw length_error(message); }
 void __throw_logic_error(const char* message) { throw logic_error(message); }
 void __throw_out_of_range(const char* message) { throw out_of_range(message); }
+// The format's arguments are left out: the message says what was asked.
+void __throw_out_of_range_fmt(const char* format, ...) { throw out_of_range(format); }
 void __throw_invalid_argument(const char* message) { throw invalid_argument(message); }
 void __throw_bad_array_new_length() { throw bad_array_new_length(); }
 void __throw_bad_function_call() { throw bad_function_call(); }
@@ -237,11 +239,13 @@ _Rb_tree_node_base* _Rb_tree_rebalance_for_erase(_Rb_tree_node_base* const z, _R
 // names (the archive's objects are linked in). Both ABIs pass the arguments on
 // the stack and return the 8-byte result in edx:eax.
 to_chars_result GnuToChars(char*, char*, double, chars_format, int) noexcept __asm__("__ZSt8to_charsPcS_dSt12chars_formati");
+to_chars_result GnuToChars(char*, char*, float) noexcept __asm__("__ZSt8to_charsPcS_f");
 from_chars_result GnuFromChars(const char*, const char*, float&, chars_format) noexcept __asm__(
     "__ZSt10from_charsPKcS0_RfSt12chars_format");
 from_chars_result GnuFromChars(const char*, const char*, double&, chars_format) noexcept __asm__(
     "__ZSt10from_charsPKcS0_RdSt12chars_format");
 
+to_chars_result to_chars(char* first, char* last, float value) noexcept { return GnuToChars(first, last, value); }
 to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) noexcept {
     return GnuToChars(first, last, value, format, precision);
 }
