@@ -116,6 +116,10 @@ void RunFreeCameraFrame() {
     UpdateJiggle();
     UpdateShake();
     // A path playing has the camera to itself; the load window's playback waits.
+    // A path held (paused, or at its end) gives way to a track played from
+    // the animation windows.
+    if (PathPlaybackOwnsCamera() && !IsPathPlaying() && gPlayback != nullptr && !gPlayback->paused)
+        StopPathPlayback();
     if (!PathPlaybackOwnsCamera()) UpdateAnimationPlayback();
     UpdatePathPlayback();
     WriteCameraToHost();

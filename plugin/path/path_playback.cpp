@@ -123,6 +123,11 @@ void ReachEnd() {
 
 bool PlayPath() {
     PathPlayer& p = gPathPlayer;
+    // One playback at a time: a track running in the animation windows waits.
+    if (gPlayback != nullptr && !gPlayback->paused) {
+        gPlayback->paused = 1;
+        if (gPanels.playButton != nullptr) gPanels.playButton->SetText("Play");
+    }
     const bool goOn = p.state == PathPlayState::kPaused && p.playback->progress < 1;
     if (!goOn) {
         StopPathPlayback();

@@ -174,6 +174,35 @@ TEST_F(PathWindowTest, WindowKeyStopsThePlayback) {
     EXPECT_EQ(gPathPlayer.state, PathPlayState::kStopped);
 }
 
+// One playback has the camera at a time. A path held at its end gives way to
+// a track played from the animation windows (which used to wait on it for
+// ever), and playing a path pauses a track that runs.
+TEST_F(PathWindowTest, PathAndAnimationWindowsTakeTurns) {
+    Start();
+    FlyAndDropFourNodes();
+    const uint32_t start = ClickPlay();
+    RunUntil(start + static_cast<uint32_t>(PathPlayLength() * 1000) + 100);
+    ASSERT_EQ(gPathPlayer.state, PathPlayState::kPaused);  // held at the end
+
+    Tap(vk::Num1);  // the path window away
+    ShowAnimationWindows();
+    ClickListRow(0);
+    ClickInWindow(gPanels.loadWindow, gPanels.openButton);
+    ClickListRow(0);
+    ClickInWindow(gPanels.loadWindow, gPanels.loadButton);
+    ClickInWindow(gPanels.controlWindow, gPanels.playButton);
+    ASSERT_NE(gPlayback, nullptr);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(gPathPlayer.state, PathPlayState::kStopped);
+    EXPECT_GT(gPlayback->progress, 0);
+
+    Tap(vk::NumStar);
+    ClickPlay();
+    EXPECT_EQ(gPlayback->paused, 1);
+    EXPECT_STREQ(gPanels.playButton->text, "Play");
+    EXPECT_TRUE(IsPathPlaying());
+}
+
 // Two nodes at one place cannot be played: the window says why in its line,
 // and the camera never gets a NaN.
 TEST_F(PathWindowTest, UnplayablePathSaysWhy) {
