@@ -21,6 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The demonstration's screenshots, 01 to 18.
+constexpr int kDemoScreenshots = 18;
+
+
 // Camera pose and field of view may differ by this much between the two
 // compilers' floating-point code.
 constexpr double kPoseTolerance = 1e-4;
@@ -149,7 +153,7 @@ void TwoBuilds::CompareBuilds(const std::string& size) {
     RunDemo("linux", {"--size", size});
     RunDemo("game", {"--size", size, "--game-build", PX_GAME_BUILD_DIR});
     if (HasFatalFailure()) return;
-    ExpectRunsAgree("linux", "game", 0, 14);
+    ExpectRunsAgree("linux", "game", 0, kDemoScreenshots);
 }
 
 void TwoBuilds::ExpectRunsAgree(const std::string& linuxBuild, const std::string& gameBuild, size_t frames,
@@ -163,6 +167,16 @@ void TwoBuilds::ExpectRunsAgree(const std::string& linuxBuild, const std::string
     const fs::path settings = fs::path("game") / "CLEO" / "Pelorix.cfg";
     if (fs::exists(linuxRun / settings)) EXPECT_EQ(ReadText(gameRun / settings), ReadText(linuxRun / settings));
     else EXPECT_FALSE(fs::exists(gameRun / settings));
+    // What the run saved in the animation folder (the path editor's files),
+    // byte for byte.
+    const fs::path animations = fs::path("game") / "CLEO" / "Pelorix";
+    if (fs::is_directory(linuxRun / animations)) {
+        for (const fs::directory_entry& e : fs::directory_iterator(linuxRun / animations)) {
+            const fs::path other = gameRun / animations / e.path().filename();
+            ASSERT_TRUE(fs::exists(other)) << other;
+            EXPECT_EQ(ReadText(other), ReadText(e.path())) << e.path().filename();
+        }
+    }
 
     int shots = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(linuxRun / "out")) {
@@ -205,7 +219,7 @@ TEST_F(TwoBuilds, DemonstrationAgreesWhateverTheCallersSseRounding) {
         // The mode reached the emulator: without it the runs would agree trivially.
         const std::string said = ReadText(dir_ / game / "stdout.txt");
         EXPECT_NE(said.find(std::string("hooks called at x87 0x007F, MXCSR ") + mxcsr), std::string::npos) << said;
-        ExpectRunsAgree("linux", game, 0, 14);
+        ExpectRunsAgree("linux", game, 0, kDemoScreenshots);
     }
 }
 

@@ -203,6 +203,8 @@ CLEO/Pelorix/demo.pxr
 DATA/FONTS/px_font.DAT
 DATA/FONTS/px_font.TXD
 MODELS/pelorix.txd
+Pelorix-readme-pictures/path-saved.png
+Pelorix-readme-pictures/path-window.png
 Pelorix-readme.txt
 Pelorix.asi
 sdk/README.txt
