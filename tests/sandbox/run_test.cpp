@@ -367,3 +367,35 @@ TEST_F(SandboxRun, DemonstrationSetsTheSettingsAndPlaysTheDemoAnimation) {
     EXPECT_GT(HorizontalDistance(rows[1100], rows[1279]), 1.0);  // frames 1101 and 1280: the track plays
     EXPECT_NEAR(HorizontalDistance(rows[1000], rows[1030]), 0, 1e-6);  // choosing in the windows moves nothing
 }
+
+// The demonstration's path, as a user checks it: the .pxr it saved passes
+// `pxr validate`, `pxr build` of the path file beside it writes the same
+// bytes, and the camera ends the path on node 4's place.
+TEST_F(SandboxRun, DemonstrationSavesAPathThatPxrRebuilds) {
+    const Outcome run = Sandbox({"--demo", "--game-dir", game().string(), "--out", out().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const fs::path folder = game() / "CLEO" / "Pelorix";
+    ASSERT_TRUE(fs::exists(folder / "path1.pxr"));
+    ASSERT_TRUE(fs::exists(folder / "path1.pxrpath"));
+    const Outcome validate = RunProgram({PX_PXR, "validate", (folder / "path1.pxr").string()}, dir_);
+    EXPECT_EQ(validate.exitCode, 0) << validate.out << validate.err;
+    const fs::path rebuilt = dir_ / "rebuilt.pxr";
+    const Outcome build =
+        RunProgram({PX_PXR, "build", (folder / "path1.pxrpath").string(), "-o", rebuilt.string()}, dir_);
+    ASSERT_EQ(build.exitCode, 0) << build.err;
+    EXPECT_EQ(ReadText(rebuilt), ReadText(folder / "path1.pxr"));
+
+    // Node 4's place, from the path file's last node line.
+    const std::string nodes = ReadText(folder / "path1.pxrpath");
+    const size_t last = nodes.rfind("\nnode ");
+    ASSERT_NE(last, std::string::npos);
+    std::istringstream line(nodes.substr(last + 6));
+    double x = 0, y = 0, z = 0;
+    line >> x >> y >> z;
+    const std::vector<TraceRow> rows = ReadTrace(out() / "trace.csv");
+    ASSERT_GT(rows.size(), 2135u);
+    const TraceRow& end = rows[2134];  // frame 2135: the path has ended and holds its last pose
+    EXPECT_NEAR(end.x, x, 1e-3);
+    EXPECT_NEAR(end.y, y, 1e-3);
+    EXPECT_NEAR(end.z, z, 1e-3);
+}
