@@ -194,24 +194,26 @@ void ShowSettingsInWidgets() {
     ShowPathKeysInWidgets();
 }
 
+void DeleteWindowWithElements(GUIWindow* window) {
+    if (window == nullptr) return;
+    // A window destroys its elements in place without freeing them: take them
+    // out first and delete them whole.
+    GUIElement* element = window->firstElement;
+    window->firstElement = nullptr;
+    delete window;
+    while (element != nullptr) {
+        GUIElement* following = element->next;
+        delete element;
+        element = following;
+    }
+}
+
 void ReleasePanels() {
     PanelState& p = gPanels;
     delete gPlayback;
     gPlayback = nullptr;
     FreeAnimation(p.animation);
-    // A window destroys its elements in place without freeing them: take them
-    // out first and delete them whole.
-    for (GUIWindow* window : {p.loadWindow, p.controlWindow}) {
-        if (window == nullptr) continue;
-        GUIElement* element = window->firstElement;
-        window->firstElement = nullptr;
-        delete window;
-        while (element != nullptr) {
-            GUIElement* following = element->next;
-            delete element;
-            element = following;
-        }
-    }
+    for (GUIWindow* window : {p.loadWindow, p.controlWindow}) DeleteWindowWithElements(window);
     for (GUIButton* button : p.buttons) delete button;
     for (GUISlider* slider : p.sliders) delete slider;
     delete p.attachRotationCheck;

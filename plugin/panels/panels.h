@@ -29,6 +29,9 @@ void ShowFileList();
 // when the game may change resolution.
 void PlaceAnimationWindows();
 
+// Deletes a window and every element added to it. Null is allowed.
+void DeleteWindowWithElements(GUIWindow* window);
+
 // Destroys the views, the open animation and the playback, and the path
 // window with the path, the take and their playback. The game never
 // does: its plug-in stays loaded to the end. On the simulated host a library

@@ -134,19 +134,6 @@ void BuildKeysAndFiles() {
     w.open = Button("Open", 500, 752, 70);
 }
 
-void DeleteWindow(GUIWindow* window) {
-    // A window destroys its elements in place without freeing them: take
-    // them out first and delete them whole.
-    GUIElement* element = window->firstElement;
-    window->firstElement = nullptr;
-    delete window;
-    while (element != nullptr) {
-        GUIElement* following = element->next;
-        delete element;
-        element = following;
-    }
-}
-
 }  // namespace
 
 void BuildPathWindow() {
@@ -176,7 +163,7 @@ void PlacePathWindow() {
 
 void ReleasePathWindow() {
     StopPathPlayback();
-    if (gPathWindow.window != nullptr) DeleteWindow(gPathWindow.window);
+    if (gPathWindow.window != nullptr) DeleteWindowWithElements(gPathWindow.window);
     gPathWindow = {};
     gPath = {};
     gTake = {};
