@@ -51,6 +51,7 @@
 #include "hostsim/hostsim.h"
 #include "panels/panel_state.h"
 #include "path/path_drawing.h"
+#include "path/path_editor.h"
 #include "settings/settings.h"
 
 namespace fs = std::filesystem;
@@ -396,6 +397,41 @@ void BM_PathWith200Nodes(benchmark::State& state) {
     state.counters["heap_growth_bytes"] = HeapInUse() - heapBefore;
 }
 BENCHMARK(BM_PathWith200Nodes)->Arg(0)->Arg(10)->Arg(60);
+
+// A whole frame with the "Camera Path" window shown and 200 nodes on the
+// spiral, the path drawn over the world, nothing playing: what a user editing
+// a long path costs each frame (compare BM_FrameWithSettings and the peer).
+void BM_FrameWithPathWindow(benchmark::State& state) {
+    StartPlugin();
+    HideAnimationWindows();
+    if (gPanels.settingsShown) TapKey(gSettings.GUI);
+    const BenchPath spiral = SpiralPath(0);
+    pxr::CameraPath path;
+    path.name = "spiral";
+    path.nodes = spiral.nodes;
+    ReplacePath(path);
+    if (!gPanels.pathShown) TapKey(gSettings.PathGUI);
+    if (!gPanels.pathShown || gPanels.settingsShown) state.SkipWithError("the path window is not shown");
+    if (!ResolvedPathNow().ok) state.SkipWithError(ResolvedPathNow().error.c_str());
+    // The spiral in view: the camera at the origin looking along +Y.
+    SetCameraPosition({0, 0, 0});
+    gCamera.angles[0] = gCamera.angles[1] = gCamera.angles[2] = 0;
+    const HostTable& host = hostsim::Table();
+    // A frame outside the count: the curve is made ready once after an edit.
+    *host.HostTimeMs += kFrameMs;
+    FrameCallback();
+    host.DrawQueue->count = 0;
+    int64_t commands = 0;
+    const double heapBefore = HeapInUse();
+    for (auto _ : state) {
+        OneFrame(host);
+        commands += host.DrawQueue->count;
+        host.DrawQueue->count = 0;
+    }
+    state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
+    state.counters["heap_growth_bytes"] = HeapInUse() - heapBefore;
+}
+BENCHMARK(BM_FrameWithPathWindow);
 
 // ---------------------------------------------------------------------------
 // The peer
