@@ -170,10 +170,17 @@ int main(int argc, char** argv) {
     options.fps = fps;
     options.frames = frames;
     options.grabMouse = grabMouse;
+    std::error_code ec;
+    // The demonstration saves the path it makes as path1; one saved by an
+    // earlier run would take the name (the window offers path2) and the load
+    // window would play the old one. Each run starts without it.
+    if (demo) {
+        for (const char* saved : {"path1.pxr", "path1.pxrpath"})
+            fs::remove(fs::path(options.gameDirectory) / "CLEO" / "Pelorix" / saved, ec);
+    }
     const bool useWindow = window || !scripted;
     if (!tracePath.empty()) options.tracePath = Absolute(tracePath);
     else if (!useWindow) options.tracePath = (fs::path(options.outDirectory) / "trace.csv").string();
-    std::error_code ec;
     fs::create_directories(options.outDirectory, ec);
     if (ec) {
         std::fprintf(stderr, "pelorix-sandbox: cannot create %s: %s\n", options.outDirectory.c_str(),

@@ -399,3 +399,13 @@ TEST_F(SandboxRun, DemonstrationSavesAPathThatPxrRebuilds) {
     EXPECT_NEAR(end.y, y, 1e-3);
     EXPECT_NEAR(end.z, z, 1e-3);
 }
+
+// Run again in the same game directory, the demonstration does what it did:
+// the path it saved last time neither takes its name nor gets played.
+TEST_F(SandboxRun, DemonstrationRunsAlikeASecondTime) {
+    const fs::path second = dir_ / "second";
+    ASSERT_EQ(Sandbox({"--demo", "--game-dir", game().string(), "--out", out().string()}).exitCode, 0);
+    ASSERT_EQ(Sandbox({"--demo", "--game-dir", game().string(), "--out", second.string()}).exitCode, 0);
+    EXPECT_EQ(ReadText(second / "trace.csv"), ReadText(out() / "trace.csv"));
+    EXPECT_FALSE(fs::exists(game() / "CLEO" / "Pelorix" / "path2.pxr"));
+}
