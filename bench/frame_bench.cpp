@@ -29,7 +29,8 @@
 // Counter "commands": draw commands per frame (our queued quads; the peer's
 // ImDrawCmd count over its draw lists). Run from the generated game tree
 // (build/dev/assets), where the toolkit finds its font when it is loaded;
-// scripts/bench does that and prints the table.
+// scripts/bench does that and prints the table (scripts/bench --instructions:
+// the instructions per frame, counted with callgrind).
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -183,6 +184,15 @@ void HideAnimationWindows() {
     if (gPanels.animationShown) TapKey(gSettings.AnimGUI);
 }
 
+// PX_BENCH_FRAMES=n runs a frame benchmark for exactly n frames: scripts/bench
+// --instructions counts a short and a long run under callgrind and takes the
+// difference, so that set-up drops out (this Google Benchmark has no flag for it).
+void FramesFromEnvironment(benchmark::internal::Benchmark* benchmark) {
+    const char* frames = std::getenv("PX_BENCH_FRAMES");
+    const long long count = frames != nullptr ? std::strtoll(frames, nullptr, 10) : 0;
+    if (count > 0) benchmark->Iterations(count);
+}
+
 // One frame of the plug-in: the clock advanced and the callback run. Not
 // inlined, so that callgrind can count it alone (--toggle-collect=*OneFrame*).
 [[gnu::noinline]] void OneFrame(const HostTable& host) {
@@ -223,7 +233,7 @@ void BM_FrameWithSettings(benchmark::State& state) {
     if (!gPanels.settingsShown || !gDriver.active) state.SkipWithError("the settings screen is not shown");
     RunFrames(state);
 }
-BENCHMARK(BM_FrameWithSettings);
+BENCHMARK(BM_FrameWithSettings)->Apply(FramesFromEnvironment);
 
 void BM_FrameWithAnimation(benchmark::State& state) {
     StartPlugin();
@@ -233,7 +243,7 @@ void BM_FrameWithAnimation(benchmark::State& state) {
         state.SkipWithError("no track is playing");
     RunFrames(state);
 }
-BENCHMARK(BM_FrameWithAnimation);
+BENCHMARK(BM_FrameWithAnimation)->Apply(FramesFromEnvironment);
 
 // The x87 mode of a Direct3D 9 game's main thread (24-bit precision).
 constexpr uint16_t kGameFpuControlWord = 0x007F;
@@ -453,8 +463,9 @@ struct PeerPanel {
     ImVec2 sliderCentre{0, 0};
 };
 
-// The panel, one frame: the window and its widgets, NewFrame to Render.
-void BuildPeerFrame(PeerPanel& panel) {
+// The panel, one frame: the window and its widgets, NewFrame to Render. Not
+// inlined, so that callgrind counts it alone, as our frames inside OneFrame.
+[[gnu::noinline]] void BuildPeerFrame(PeerPanel& panel) {
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(40, 20), ImGuiCond_Always);
     ImGui::SetNextWindowSize(ImVec2(900, 680), ImGuiCond_Always);
@@ -520,6 +531,6 @@ void BM_PeerPanel(benchmark::State& state) {
     state.counters["commands"] = benchmark::Counter(static_cast<double>(commands), benchmark::Counter::kAvgIterations);
     ImGui::DestroyContext(context);
 }
-BENCHMARK(BM_PeerPanel);
+BENCHMARK(BM_PeerPanel)->Apply(FramesFromEnvironment);
 
 }  // namespace
