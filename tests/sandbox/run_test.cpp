@@ -404,7 +404,17 @@ TEST_F(SandboxRun, DemonstrationSavesAPathThatPxrRebuilds) {
 // the path it saved last time neither takes its name nor gets played.
 TEST_F(SandboxRun, DemonstrationRunsAlikeASecondTime) {
     const fs::path second = dir_ / "second";
+    // The settings the demonstration changes are put back as they were, so
+    // that only what it saved in the animation folder is left of the first run.
+    const fs::path settings = game() / "CLEO" / "Pelorix.cfg";
+    const bool hadSettings = fs::exists(settings);
+    const std::string before = hadSettings ? ReadText(settings) : "";
     ASSERT_EQ(Sandbox({"--demo", "--game-dir", game().string(), "--out", out().string()}).exitCode, 0);
+    if (hadSettings) {
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << before;
+    } else {
+        fs::remove(settings);
+    }
     ASSERT_EQ(Sandbox({"--demo", "--game-dir", game().string(), "--out", second.string()}).exitCode, 0);
     EXPECT_EQ(ReadText(second / "trace.csv"), ReadText(out() / "trace.csv"));
     EXPECT_FALSE(fs::exists(game() / "CLEO" / "Pelorix" / "path2.pxr"));
