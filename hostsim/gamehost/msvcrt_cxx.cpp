@@ -11,7 +11,7 @@
 // code to carry out: the destructors of every frame left, the copy of the
 // object into the catch's variable, the catch block, the object's destructor,
 // and the jump to where the catch block says execution goes on. Not
-// emulated: rethrowing (`throw;`), exception specifications, classes with
+// emulated: rethrowing (`throw;`), throw lists on functions, classes with
 // virtual bases, and a throw out of a destructor during the unwinding; after
 // a throw from inside a catch block, the first exception's object is not
 // destroyed.

@@ -201,9 +201,10 @@ TEST_F(PathDrawingTest, NodeSitsOnItsPointInTheSandboxPicture) {
         {"east", HostCameraWithAxes({3.3f, -2.1f, ground + 12}, {0, -1, 0}, {0, 0, -1}, {1, 0, 0}), {430.44, 115.26}},
     };
     for (int slot = 0; slot < hostsim::kCharacterSlots; ++slot) hostsim::RemoveCharacter(slot);
+    constexpr float kViewDegrees = 70;  // the focal length 457.01 above is worked out for it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetHostCamera(c.camera, 70);
+        SetHostCamera(c.camera, kViewDegrees);
         Queue().count = 0;
         const hostsim::Picture world = WorldPicture();
         // SDL's software renderer puts vertices on whole pixels: the picture
